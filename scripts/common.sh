@@ -8,6 +8,8 @@ jobs="${ORVEL_JOBS:-2}"
 "$root/scripts/install-deps.sh"
 
 export CCACHE_SLOPPINESS=time_macros
+# paths inside the checkout hash relative to it, so other checkouts of the project share the cache
+export CCACHE_BASEDIR="$root"
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
