@@ -206,6 +206,31 @@ TEST_F (HostedEditor, SizeSurvivesReopeningAndTheProject)
     EXPECT_EQ (configFolder.getChildFile ("window.size").loadFileAsString(), "900");
 }
 
+// A user dragging the editor's own resize corner (xdotool moves the X pointer): the width leads and the
+// height follows on the ratio.
+TEST_F (HostedEditor, DraggingTheCornerResizesOnTheRatio)
+{
+    ASSERT_NE (instance, nullptr);
+    startAudio();
+    ASSERT_TRUE (open());
+    const auto id = juce::String ((juce::uint64) window->nativeWindowId());
+    const auto xdotool = [&] (const juce::String& arguments) {
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start ("xdotool " + arguments)) << "xdotool is needed (scripts/install-deps.sh)";
+        process.waitForProcessToFinish (5000);
+        EXPECT_EQ (process.getExitCode(), 0u) << arguments;
+        pump (80);
+    };
+
+    xdotool ("mousemove --window " + id + " 993 553");
+    xdotool ("mousedown 1");
+    for (int step = 1; step <= 5; ++step)
+        xdotool ("mousemove --window " + id + " " + juce::String (993 + 20 * step) + " " + juce::String (553 + 12 * step));
+    xdotool ("mouseup 1");
+    pump (300);
+    EXPECT_EQ (window->editorBounds(), juce::Rectangle<int> (0, 0, 1100, 616));
+}
+
 // Twenty openings while the audio thread runs, then the host tears the instance down with the editor open.
 TEST_F (HostedEditor, OpensTwentyTimesWhileAudioRunsAndGoesAwayWithTheEditorOpen)
 {
