@@ -15,7 +15,7 @@ int readLegacyWidth (const juce::File& rootFolder)
 
 void writeLegacyWidth (const juce::File& rootFolder, int width)
 {
-    if (! rootFolder.createDirectory())
+    if (! tesmar::detail::makeFolder (rootFolder))
         return;
     tesmar::detail::writeTextWithRetries (rootFolder.getChildFile (legacyWidthFileName), juce::String (width),
         nullptr, nullptr, tesmar::ui::TesmarUiSettings::writeAttempts, tesmar::ui::TesmarUiSettings::retryIntervalMs);

@@ -50,7 +50,7 @@ void TesmarUiSettings::set (const juce::String& key, const juce::var& value)
     object->setProperty ("version", formatVersion);
     root = current;
 
-    if (! file.getParentDirectory().createDirectory())
+    if (! tesmar::detail::makeFolder (file.getParentDirectory()))
         return; // fails as silently as a write that cannot succeed
     tesmar::detail::writeTextWithRetries (file, juce::JSON::toString (root, false, 15), nullptr, nullptr,
         writeAttempts, retryIntervalMs);
