@@ -24,3 +24,9 @@ orvel_set_warnings(OrvelPlugin)
 
 # Where the bundle lands in the build tree, for the tests that host it.
 set(ORVEL_VST3_BUNDLE "${CMAKE_BINARY_DIR}/OrvelPlugin_artefacts/$<CONFIG>/VST3/Tesmar ORVEL.vst3")
+
+# The fonts' licence texts travel inside the bundle.
+add_custom_command(TARGET OrvelPlugin_VST3 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_directory "${ORVEL_FONT_LICENSE_DIR}"
+            "${ORVEL_VST3_BUNDLE}/Contents/Resources/Licenses"
+    VERBATIM)

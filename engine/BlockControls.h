@@ -37,4 +37,9 @@ struct BlockControls
     float trimDb = 0.0f;
 };
 
+// The controls as the engine uses them, whatever the caller passed: every value clamped into its range, a
+// value that is not finite replaced by its default (a limit where 0 means off by off), so that no NaN or
+// absurd number can reach the engine's running state.
+BlockControls sanitised (const BlockControls& controls) noexcept;
+
 } // namespace reso

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -33,6 +34,10 @@ inline float ln(float x) noexcept
     const float series = 1.0f + g2 * (1.0f / 3.0f + g2 * (1.0f / 5.0f + g2 * (1.0f / 7.0f)));
     return 2.0f * g * series + (float) e * 0.69314718f;
 }
+
+// A value decaying toward 0 lands on 0 once it is this small, instead of sinking into the subnormal range
+// (slow on most processors, and otherwise only kept out by the flush-to-zero mode).
+inline float snapToZero (float x, float threshold) noexcept { return std::abs (x) < threshold ? 0.0f : x; }
 
 // 10 * log10(x) through the fast logarithm.
 inline float powerToDb(float power) noexcept { return ln (power) * 4.3429446f; }

@@ -1,5 +1,7 @@
 #include "NotchMask.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -167,7 +169,7 @@ void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& 
                 v = c + (v - c) * (v < c ? attackCoeff : releaseCoeff);
             if (slew)
                 v = c + std::clamp (v - c, -slewDb, slewDb);
-            current[j] = std::min (v, 0.0f);
+            current[j] = fastmath::snapToZero (std::min (v, 0.0f), 1.0e-6f); // a millionth of a dB is no cut
         }
         else
         {

@@ -104,6 +104,15 @@ void ResoChannel::reset() noexcept
     lastApplied = notchMask.curve();
 }
 
+void ResoChannel::resetInStepWith (const ResoChannel& other) noexcept
+{
+    reset();
+    writeCounter = other.writeCounter;
+    frameCounter = other.frameCounter;
+    sinceHop = other.sinceHop;
+    ringPosition = other.ringPosition;
+}
+
 void ResoChannel::attachPublisher (FramePublisher newPublisher, PublishContext* context) noexcept
 {
     publisher = newPublisher;
@@ -253,7 +262,8 @@ const float* ResoChannel::limitProtectedBandGains (int lo, int hi) noexcept
 
     if (config.harmonicityFull > 0.0f)
     {
-        smoothedHarmonicity += (detector.harmonicRatio() - smoothedHarmonicity) * harmonicityCoefficient;
+        smoothedHarmonicity = fastmath::snapToZero (
+            smoothedHarmonicity + (detector.harmonicRatio() - smoothedHarmonicity) * harmonicityCoefficient, 1.0e-6f);
         protectBlend = std::clamp ((smoothedHarmonicity - config.harmonicityStart)
                                        / std::max (config.harmonicityFull - config.harmonicityStart, 0.001f),
                                    0.0f, 1.0f);

@@ -28,11 +28,14 @@ class ResoChannel
 public:
     void prepare (double sampleRate, const EngineConfig& config);
     void reset() noexcept;
+    // Clears like reset, but takes the other channel's position in the stream, hop and frame count, so the
+    // two run in step again (a channel that was not fed for a while restarts from silence).
+    void resetInStepWith (const ResoChannel& other) noexcept;
 
-    // Refreshed by the engine before every process call.
+    // Refreshed by the engine before every process call; clamped and cleaned here as well.
     void setControls (const BlockControls& newControls) noexcept
     {
-        controls = newControls;
+        controls = sanitised (newControls);
         pitchGuard.setLowProtectOff (controls.lowProtect <= 0.0f);
     }
 
@@ -42,6 +45,7 @@ public:
 
     int hopSize() const noexcept { return hop; }
     int samplesSinceHop() const noexcept { return sinceHop; }
+    std::int64_t samplesDone() const noexcept { return writeCounter; }
     bool hopDue() const noexcept { return sinceHop >= hop; }
     bool isAnalysisFrame() const noexcept { return frameCounter % analysisDecimation == 0; }
 
@@ -88,6 +92,7 @@ public:
     const NotchMask& notches() const noexcept { return notchMask; }
     const SensitivityCurve& sensitivityCurve() const noexcept { return sensitivity; }
     float protectionBlend() const noexcept { return protectBlend; }
+    float harmonicity() const noexcept { return smoothedHarmonicity; }
 
 private:
     const float* gainCurveForHop() noexcept;

@@ -6,6 +6,8 @@
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 #define RESO_HAS_MXCSR 1
+#elif defined(__aarch64__)
+#define RESO_HAS_FPCR 1
 #endif
 
 namespace reso
@@ -22,6 +24,15 @@ struct ScopedFlushDenormals
     ScopedFlushDenormals() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
     ~ScopedFlushDenormals() { _mm_setcsr (saved); }
     unsigned int saved;
+#elif RESO_HAS_FPCR
+    // FZ, bit 24 of the floating-point control register
+    ScopedFlushDenormals() noexcept
+    {
+        asm volatile ("mrs %0, fpcr" : "=r"(saved));
+        asm volatile ("msr fpcr, %0" : : "r"(saved | (1ull << 24)));
+    }
+    ~ScopedFlushDenormals() { asm volatile ("msr fpcr, %0" : : "r"(saved)); }
+    unsigned long long saved;
 #endif
 };
 
@@ -70,7 +81,7 @@ void ResoEngine::resetStereoState() noexcept
 
 void ResoEngine::loadBlockControls (const BlockControls& newControls) noexcept
 {
-    controls = newControls;
+    controls = sanitised (newControls);
     for (int c = 0; c < channelCount; ++c)
         channels[c].setControls (controls);
 }
@@ -137,6 +148,10 @@ void ResoEngine::processStereo (float* left, float* right, int numSamples, float
     auto& ch0 = channels[0];
     auto& ch1 = channels[1];
     const float target = mode == 2 ? quarterPi : 0.0f;
+
+    // after mono calls (no right channel) channel 1 missed samples: it restarts from silence, in step
+    if (ch1.samplesDone() != ch0.samplesDone())
+        ch1.resetInStepWith (ch0);
 
     for (int done = 0; done < numSamples;)
     {

@@ -1,5 +1,7 @@
 #include "SpectralDetector.h"
 
+#include "FastMath.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -427,6 +429,7 @@ void SpectralDetector::analyseHarmonics() noexcept
             {
                 w += (1.0f - w) * weightRelease;
             }
+            w = fastmath::snapToZero (w, 1.0e-6f);
 
             if (harmonicFlag[(size_t) k] != 0 && w >= config.harmonicWeightThreshold)
                 harmonicHoldCount[(size_t) k] = harmonicHoldLength;

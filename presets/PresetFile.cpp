@@ -1,6 +1,9 @@
 #include "PresetFile.h"
 
+#include "SafeRead.h"
 #include "processor/Parameters.h"
+
+#include <cmath>
 
 namespace reso::presetfile
 {
@@ -28,7 +31,7 @@ juce::String write (const juce::String& name, const PresetValues& values)
 
 bool read (const juce::String& text, juce::String& name, PresetValues& values)
 {
-    const auto xml = juce::parseXML (text);
+    const auto xml = tesmar::detail::parseXmlWithinLimits (text, maxNesting);
     if (xml == nullptr || ! xml->hasTagName (rootTag.toString()))
         return false;
 
@@ -40,7 +43,8 @@ bool read (const juce::String& text, juce::String& name, PresetValues& values)
         const auto id = p->getStringAttribute (idAttribute);
         if (! known.contains (id))
             continue;
-        found.push_back ({ id, (float) p->getDoubleAttribute (valueAttribute, 0.0) });
+        const auto value = (float) p->getDoubleAttribute (valueAttribute, 0.0);
+        found.push_back ({ id, std::isfinite (value) ? value : 0.0f });
         hasLowProtect = hasLowProtect || id == ids::lowProtect;
     }
 
@@ -52,6 +56,12 @@ bool read (const juce::String& text, juce::String& name, PresetValues& values)
     name = xml->getStringAttribute (nameAttribute);
     values = std::move (found);
     return true;
+}
+
+bool readFile (const juce::File& file, juce::String& name, PresetValues& values)
+{
+    juce::String text;
+    return tesmar::detail::readTextFile (file, maxFileBytes, text) && read (text, name, values);
 }
 
 } // namespace reso::presetfile

@@ -50,7 +50,7 @@ void PresetLibrary::rescan()
     {
         juce::String name;
         PresetValues values;
-        if (! presetfile::read (file.loadFileAsString(), name, values))
+        if (! presetfile::readFile (file, name, values))
             continue;
         if (name.isEmpty())
             name = file.getFileNameWithoutExtension();
@@ -66,6 +66,16 @@ int PresetLibrary::find (const juce::String& folder, const juce::String& name) c
     return -1;
 }
 
+int PresetLibrary::findFile (const juce::File& file) const
+{
+    if (file == juce::File())
+        return -1;
+    for (size_t i = (size_t) numFactory; i < entries.size(); ++i)
+        if (entries[i].file == file)
+            return (int) i;
+    return -1;
+}
+
 int PresetLibrary::save (const juce::String& name, const PresetValues& values, bool overwrite)
 {
     const auto sanitised = sanitiseName (name);
@@ -73,7 +83,7 @@ int PresetLibrary::save (const juce::String& name, const PresetValues& values, b
         return -1;
 
     const auto folder = userFolder();
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    if (! tesmar::detail::makeFolder (folder))
         return -1;
 
     auto finalName = sanitised;
@@ -96,7 +106,7 @@ int PresetLibrary::save (const juce::String& name, const PresetValues& values, b
         return -1;
 
     rescan();
-    return find (userFolderName, finalName);
+    return findFile (file);
 }
 
 int PresetLibrary::importFile (const juce::File& file)
@@ -106,7 +116,7 @@ int PresetLibrary::importFile (const juce::File& file)
 
     juce::String name;
     PresetValues values;
-    if (! presetfile::read (file.loadFileAsString(), name, values))
+    if (! presetfile::readFile (file, name, values))
         return -1;
     if (name.isEmpty())
         name = file.getFileNameWithoutExtension();
@@ -119,12 +129,12 @@ bool PresetLibrary::loadDefault (PresetValues& values) const
     if (! file.existsAsFile())
         return false;
     juce::String name;
-    return presetfile::read (file.loadFileAsString(), name, values);
+    return presetfile::readFile (file, name, values);
 }
 
 bool PresetLibrary::setDefault (const PresetValues& values)
 {
-    if (! root.isDirectory() && ! root.createDirectory().wasOk())
+    if (! tesmar::detail::makeFolder (root))
         return false;
     return written (root.getChildFile (defaultFileName), presetfile::write ("DEFAULT", values));
 }

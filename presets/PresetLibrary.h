@@ -37,6 +37,9 @@ public:
     // Position of the first entry with exactly this folder and name, or -1.
     int find (const juce::String& folder, const juce::String& name) const;
 
+    // Position of the user entry read from this file, or -1. Two files may carry the same name; a file is one.
+    int findFile (const juce::File& file) const;
+
     // Saves under the sanitised name (numbered " 2" .. " 999" when taken and overwrite is false); returns the
     // saved entry's position, or -1.
     int save (const juce::String& name, const PresetValues& values, bool overwrite);

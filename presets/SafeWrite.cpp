@@ -1,10 +1,13 @@
 #include "presets/SafeWrite.h"
 
+#include "presets/SafeRead.h"
+
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tesmar::detail
@@ -35,16 +38,26 @@ bool writeAll (int fd, const char* data, size_t size)
     return true;
 }
 
-// Creates a new file (never opens one that is already there), writes all bytes and syncs them to disk.
+// Creates a new file (never opens one that is already there), gives it the owner and mode of the file it will
+// replace (if any; the owner only where the system allows it), writes all bytes and syncs them to disk.
 // On failure nothing it created is left.
-bool writeSyncedFile (const char* path, const juce::String& text)
+bool writeSyncedFile (const char* path, const juce::String& text, const struct stat* replaced)
 {
     const int fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
 
     if (fd < 0)
         return false;
 
-    const bool ok = writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) && ::fsync (fd) == 0;
+    bool ok = true;
+
+    if (replaced != nullptr)
+    {
+        if (::fchown (fd, replaced->st_uid, replaced->st_gid) != 0)
+            (void) ! ::fchown (fd, (uid_t) -1, replaced->st_gid); // at least the group, where we belong to it
+        ok = ::fchmod (fd, replaced->st_mode & 07777) == 0;
+    }
+
+    ok = ok && writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) && ::fsync (fd) == 0;
     const bool closed = ::close (fd) == 0 || errno == EINTR; // the descriptor is gone either way on Linux
 
     if (ok && closed)
@@ -93,8 +106,13 @@ bool isLockedBySomeoneElse (const char* path)
         locked = ::fcntl (fd, F_GETLK, &query) == 0 && query.l_type != F_UNLCK;
     }
 
-    if (! locked)
+    // Another write's probe of the same target holds its flock for microseconds only: a refusal counts once
+    // it has lasted through a few short waits.
+    for (int attempt = 0; ! locked && attempt < 4; ++attempt)
     {
+        if (attempt > 0)
+            ::usleep (2000);
+
         int result;
 
         do
@@ -102,9 +120,15 @@ bool isLockedBySomeoneElse (const char* path)
         while (result != 0 && errno == EINTR);
 
         if (result == 0)
+        {
             ::flock (fd, LOCK_UN);
-        else
-            locked = errno == EWOULDBLOCK;
+            break;
+        }
+
+        if (errno != EWOULDBLOCK)
+            break;
+
+        locked = attempt == 3;
     }
 
     ::close (fd);
@@ -123,7 +147,44 @@ void syncFolder (const juce::File& folder)
     }
 }
 
+// The file a write really replaces: a symbolic link is followed (through a chain, and also when it dangles)
+// to the file it names, so that the link stays a link and the file behind it gets the text. False for a
+// loop or a link whose text is not a usable path.
+bool followLinks (const juce::File& target, juce::File& result)
+{
+    auto file = target;
+
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat info;
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        {
+            result = file;
+            return true;
+        }
+
+        char buffer[4096];
+        const auto length = ::readlink (file.getFullPathName().toRawUTF8(), buffer, sizeof (buffer));
+        juce::String linked;
+        if (length <= 0 || (size_t) length >= sizeof (buffer) || ! stringFromUtf8 (buffer, (size_t) length, linked))
+            return false;
+
+        file = juce::File::isAbsolutePath (linked) ? juce::File (linked) : file.getParentDirectory().getChildFile (linked);
+    }
+
+    return false;
+}
+
 } // namespace
+
+bool makeFolder (const juce::File& folder)
+{
+    // each retry finds the levels someone else made in the meantime
+    for (int attempt = 0; attempt < 4; ++attempt)
+        if (folder.createDirectory().wasOk() || folder.isDirectory())
+            return true;
+    return false;
+}
 
 juce::File makeTemporarySibling (const juce::File& target)
 {
@@ -131,19 +192,23 @@ juce::File makeTemporarySibling (const juce::File& target)
     return target.getSiblingFile ("." + target.getFileName() + ".tmp" + hex);
 }
 
-WriteOutcome writeTextSafely (const juce::File& target, const juce::String& text)
+WriteOutcome writeTextSafely (const juce::File& requestedTarget, const juce::String& text)
 {
-    if (target.getFullPathName().isEmpty())
+    juce::File target;
+    if (requestedTarget.getFullPathName().isEmpty() || ! followLinks (requestedTarget, target))
         return WriteOutcome::failed;
 
     const auto folder = target.getParentDirectory();
-    folder.createDirectory(); // a folder that cannot be made fails the open below
+    makeFolder (folder); // a folder that cannot be made fails the open below
 
     const auto temporary = makeTemporarySibling (target);
     const juce::String temporaryPath = temporary.getFullPathName();
     const juce::String targetPath = target.getFullPathName();
 
-    if (! writeSyncedFile (temporaryPath.toRawUTF8(), text))
+    struct stat replaced;
+    const bool replacing = ::stat (targetPath.toRawUTF8(), &replaced) == 0 && S_ISREG (replaced.st_mode);
+
+    if (! writeSyncedFile (temporaryPath.toRawUTF8(), text, replacing ? &replaced : nullptr))
         return WriteOutcome::failed;
 
     // rename(2) ignores advisory locks, so a holder is found by asking first. A lock taken between this

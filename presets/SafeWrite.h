@@ -24,6 +24,10 @@ using WriteCallback = std::function<void (WriteOutcome)>;
 // Set from any thread to stop further attempts of a retried write; may be null.
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
+// Creates a folder with its parents; true when it is there afterwards, also when another thread or process
+// created some of it at the same moment (the framework reports that race as a failure).
+bool makeFolder (const juce::File& folder);
+
 // The hidden sibling a write goes through: "." + file name + ".tmp" + 8 lower-case hex digits of a new
 // random UUID, so two writes of one target never share it.
 juce::File makeTemporarySibling (const juce::File& target);
@@ -31,7 +35,9 @@ juce::File makeTemporarySibling (const juce::File& target);
 // Replaces target with text (UTF-8, no byte-order mark, line endings untouched) through a synced temporary
 // sibling and one rename, so readers see the old or the new text, never a mix. Returns busy, and leaves the
 // target alone, while another open file holds an flock or fcntl lock on it; failed for every other problem.
-// Never leaves the temporary file behind. Synchronous, on the caller's thread; takes no locks.
+// Never leaves the temporary file behind. A symbolic link is written through: the file it names is replaced
+// and the link stays. A replaced file keeps its mode (and its owner, where the system allows).
+// Synchronous, on the caller's thread; takes no locks.
 WriteOutcome writeTextSafely (const juce::File& target, const juce::String& text);
 
 // One attempt at once on the caller's thread (its callback too, if it ends there); after a busy outcome

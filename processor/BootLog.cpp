@@ -1,9 +1,14 @@
 #include "BootLog.h"
 
 #include "UserData.h"
+#include "presets/SafeWrite.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #ifndef ORVEL_PRODUCT_VERSION
 #error "ORVEL_PRODUCT_VERSION must be defined by the build"
@@ -84,22 +89,38 @@ juce::String BootLog::line (const LocalTime& startTime)
 
 bool BootLog::append (const juce::File& folder, const juce::String& text)
 {
-    if (! folder.createDirectory().wasOk())
+    if (! tesmar::detail::makeFolder (folder))
         return false;
 
-    juce::FileOutputStream out (folder.getChildFile (fileName));
-    if (out.failedToOpen())
+    const auto path = folder.getChildFile (fileName).getFullPathName();
+    const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
         return false;
 
-    out.writeText (text + "\r\n", false, false, nullptr);
-    out.flush();
-    return out.getStatus().wasOk();
+    // one write of the whole line: the kernel places each append-mode write at the end as one piece
+    const auto bytes = (text + "\r\n").toStdString();
+    ssize_t written;
+    do
+        written = ::write (fd, bytes.data(), bytes.size());
+    while (written < 0 && errno == EINTR);
+
+    const bool closed = ::close (fd) == 0;
+    return written == (ssize_t) bytes.size() && closed;
+}
+
+namespace
+{
+std::once_flag bootLineOnce;
+}
+
+void BootLog::skipForThisProcess()
+{
+    std::call_once (bootLineOnce, [] {});
 }
 
 void BootLog::writeOncePerProcess()
 {
-    static std::once_flag once;
-    std::call_once (once, [] {
+    std::call_once (bootLineOnce, [] {
         const auto text = line (localTime (juce::Time::currentTimeMillis()));
 #if JUCE_WINDOWS
         juce::Logger::outputDebugString (text);

@@ -32,12 +32,16 @@ struct BootLog
     // The whole line for a start at that local time, without a line break.
     static juce::String line (const LocalTime& startTime);
 
-    // Appends the line and CR LF to folder / "boot.log", creating the folder first; false on any failure.
+    // Appends the line and CR LF to folder / "boot.log" in one append-mode write, so that processes starting
+    // at the same time never overwrite each other's lines; creates the folder first; false on any failure.
     static bool append (const juce::File& folder, const juce::String& line);
 
     // The step the processor runs in its constructor: the first call in the process writes the line to the
     // debug output and to userDataFolder(); later calls wait until that is done and do nothing.
     static void writeOncePerProcess();
+
+    // For programs that are not a host (the command-line tools): their processors write no line at all.
+    static void skipForThisProcess();
 };
 
 } // namespace reso

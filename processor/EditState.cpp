@@ -1,6 +1,7 @@
 #include "EditState.h"
 
 #include "Parameters.h"
+#include "presets/SafeRead.h"
 
 #include <cmath>
 
@@ -253,6 +254,10 @@ juce::String EditState::abString() const
 
 void EditState::restoreAbString (const juce::String& text)
 {
+    // a string taken out of a host's blob: checked before the framework's string code splits it
+    if (! tesmar::detail::isWellFormed (text))
+        return;
+
     const auto pieces = juce::StringArray::fromTokens (text, ";", "");
     if (pieces.size() != 4)
         return;

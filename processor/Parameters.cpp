@@ -36,13 +36,29 @@ float readNumber (const juce::String& text, const char* allowed)
     return (float) text.retainCharacters (allowed).getDoubleValue();
 }
 
-juce::NormalisableRange<float> linearRange (float min, float max) { return { min, max, 0.0f, 1.0f }; }
+float finiteOrZero (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
+
+// The range as given, except that a value that is not finite counts as 0 before anything else, whichever
+// way it comes: a plain value from a preset, a project or typed text, or a normalised one from a host. The
+// framework's own clamps let NaN through.
+juce::NormalisableRange<float> guarded (const juce::NormalisableRange<float>& range)
+{
+    juce::NormalisableRange<float> result { range.start, range.end,
+        [range] (float, float, float v) { return range.convertFrom0to1 (finiteOrZero (v)); },
+        [range] (float, float, float v) { return range.convertTo0to1 (finiteOrZero (v)); },
+        [range] (float, float, float v) { return range.snapToLegalValue (finiteOrZero (v)); } };
+    result.skew = range.skew; // for whoever reads the shape (the conversions above are what count)
+    result.symmetricSkew = range.symmetricSkew;
+    return result;
+}
+
+juce::NormalisableRange<float> linearRange (float min, float max) { return guarded ({ min, max, 0.0f, 1.0f }); }
 
 juce::NormalisableRange<float> centredRange (float min, float max, float centre)
 {
     juce::NormalisableRange<float> range { min, max, 0.0f, 1.0f };
     range.setSkewForCentre (centre);
-    return range;
+    return guarded (range);
 }
 
 using Attributes = juce::AudioParameterFloatAttributes;

@@ -1,8 +1,10 @@
 #include "PluginState.h"
 
 #include "Parameters.h"
+#include "presets/SafeRead.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace reso
 {
@@ -28,6 +30,26 @@ int readSize (const juce::var& value, int defaultValue, int minimum, int maximum
     return (int) juce::jlimit ((double) minimum, (double) maximum, v);
 }
 
+// The framework's wrapping of XML in a blob: a magic number, the text's length, the text. Unwrapped here
+// rather than by the framework so that the bytes are checked before any string or XML code sees them.
+constexpr juce::uint32 blobMagic = 0x21324356;
+constexpr int maxBlobNesting = 32; // the state nests two deep
+
+std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != blobMagic)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto declared = (size_t) juce::ByteOrder::littleEndianInt (text - 4);
+    const auto length = ::strnlen (text, juce::jmin (declared, (size_t) sizeInBytes - 8)); // the text ends at a NUL
+
+    juce::String xmlText;
+    if (length == 0 || ! tesmar::detail::stringFromUtf8 (text, length, xmlText))
+        return {};
+    return tesmar::detail::parseXmlWithinLimits (xmlText, maxBlobNesting);
+}
+
 bool hasFiniteValue (const juce::ValueTree& entry)
 {
     if (! entry.hasProperty (paramValue))
@@ -37,11 +59,18 @@ bool hasFiniteValue (const juce::ValueTree& entry)
 } // namespace
 
 //==============================================================================
-void PluginState::setPreset (const juce::String& folder, const juce::String& name)
+void PluginState::setPreset (const juce::String& folder, const juce::String& name, const juce::File& file)
 {
     const std::lock_guard<std::mutex> guard (presetLock);
     presetFolder = folder;
     presetName = name;
+    presetFile = file;
+}
+
+juce::File PluginState::getPresetFile() const
+{
+    const std::lock_guard<std::mutex> guard (presetLock);
+    return presetFile;
 }
 
 juce::String PluginState::getPresetFolder() const
@@ -99,7 +128,7 @@ void PluginState::save (juce::AudioProcessorValueTreeState& tree, const EditStat
 bool PluginState::load (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& tree,
                         EditState& edits)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = xmlFromBlob (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
         return false;
 

@@ -24,10 +24,13 @@ public:
     static constexpr int minHeight = 420, maxHeight = 1120;
     static constexpr float legacyLowProtectHz = 250.0f;
 
-    // The preset last loaded or saved; an empty name means no named preset is current.
-    void setPreset (const juce::String& folder, const juce::String& name);
+    // The preset last loaded or saved; an empty name means no named preset is current. A user preset also
+    // names its file, which tells it apart from another file of the same name; a project restores only the
+    // folder and name.
+    void setPreset (const juce::String& folder, const juce::String& name, const juce::File& file = {});
     juce::String getPresetFolder() const;
     juce::String getPresetName() const;
+    juce::File getPresetFile() const;
     // folder + " / " + name, or "INIT" while no named preset is current.
     juce::String currentPresetLabel() const;
 
@@ -47,6 +50,7 @@ public:
 private:
     mutable std::mutex presetLock;
     juce::String presetFolder, presetName;
+    juce::File presetFile;
 
     std::atomic<int> editorWidth { defaultWidth }, editorHeight { defaultHeight };
     std::atomic<bool> editorSizeKnown { false };

@@ -2,6 +2,7 @@
 
 #include "BootLog.h"
 #include "UserData.h"
+#include "editor/ResoEditor.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ std::vector<juce::RangedAudioParameter*> editTrackedParameters (juce::AudioProce
 }
 } // namespace
 
-ResoProcessor::ResoProcessor()
+ResoProcessor::ResoProcessor (StartValues startValues)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -69,16 +70,18 @@ ResoProcessor::ResoProcessor()
     // the user's default preset, set directly: no undo step, no current preset
     presetLibrary = std::make_unique<PresetLibrary> (userDataFolder());
     PresetValues defaults;
-    if (presetLibrary->loadDefault (defaults))
+    if (startValues == StartValues::userDefault && presetLibrary->loadDefault (defaults))
         for (const auto& v : defaults)
             if (auto* p = parameters.getParameter (v.id))
                 p->setValueNotifyingHost (p->convertTo0to1 (v.value));
+
+    startTimer (latencyPollMs);
 }
 
 ResoProcessor::~ResoProcessor()
 {
+    stopTimer();
     qualityParameter->removeListener (this);
-    cancelPendingUpdate();
     for (auto& engine : engines)
         for (int c = 0; c < 2; ++c)
             engine.channel (c).attachPublisher (nullptr, nullptr);
@@ -151,8 +154,7 @@ void ResoProcessor::prepareToPlay (double newSampleRate, int)
     currentQuality = targetQuality = idx;
     switchState = SwitchState::idle;
     publishedQuality.exchange (idx);
-    reportedLatency.exchange (qualityFftSizes[(size_t) idx]);
-    setLatencySamples (qualityFftSizes[(size_t) idx]);
+    updateLatency();
     prepared = true;
 }
 
@@ -272,18 +274,36 @@ void ResoProcessor::processChunk (float* left, float* right, int numSamples, con
 }
 
 //==============================================================================
-void ResoProcessor::parameterValueChanged (int, float) { triggerAsyncUpdate(); }
+// Called on whatever thread changed "quality", the audio thread included: nothing here may lock or allocate.
+void ResoProcessor::parameterValueChanged (int, float) { latencyUpdatePending.store (true); }
 
-void ResoProcessor::handleAsyncUpdate()
+void ResoProcessor::timerCallback() { handlePendingLatencyUpdate(); }
+
+void ResoProcessor::handlePendingLatencyUpdate()
 {
-    // Read the parameter itself, not the tree's raw value: the tree updates that in a listener of its own,
-    // which may run after this update when the change came from another thread.
-    const int index = choiceIndex (qualityParameter->convertFrom0to1 (qualityParameter->getValue()), 3);
-    const int latency = qualityFftSizes[(size_t) index];
-    if (latency != reportedLatency.load())
+    if (latencyUpdatePending.exchange (false))
+        updateLatency();
+}
+
+int ResoProcessor::qualityLatencyNow() const
+{
+    // the parameter itself, not the tree's raw value: the tree updates that in a listener of its own, which
+    // may not have run yet when the change came from another thread
+    return qualityFftSizes[(size_t) choiceIndex (qualityParameter->convertFrom0to1 (qualityParameter->getValue()), 3)];
+}
+
+void ResoProcessor::updateLatency()
+{
+    // A host thread in prepare and the message thread may report at the same time. Each checks after its own
+    // report that the quality did not move meanwhile, so whichever reports last leaves the right value.
+    for (int latency = qualityLatencyNow();;)
     {
-        reportedLatency.exchange (latency);
+        reportedLatency.store (latency);
         setLatencySamples (latency);
+        const int now = qualityLatencyNow();
+        if (now == latency)
+            return;
+        latency = now;
     }
 }
 
@@ -311,7 +331,7 @@ bool ResoProcessor::readAnalysisSnapshot (int channel, float* levelOut, float* r
 }
 
 //==============================================================================
-juce::AudioProcessorEditor* ResoProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* ResoProcessor::createEditor() { return new ResoEditor (*this); }
 
 void ResoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -321,7 +341,7 @@ void ResoProcessor::getStateInformation (juce::MemoryBlock& destData)
 void ResoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (pluginState.load (data, sizeInBytes, parameters, editState))
-        triggerAsyncUpdate(); // the latency follows the restored quality
+        latencyUpdatePending.store (true); // the latency follows the restored quality
 }
 
 } // namespace reso

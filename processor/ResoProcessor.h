@@ -21,16 +21,26 @@ namespace reso
 // raised-cosine crossfade hands the output over. Host blocks are cut into chunks of at most 1024 samples.
 // Nothing on the audio path allocates or takes a lock.
 class ResoProcessor : public juce::AudioProcessor,
-                      public juce::AsyncUpdater,
+                      private juce::Timer,
                       private juce::AudioProcessorParameter::Listener
 {
 public:
-    ResoProcessor();
+    // How a new processor starts: a plug-in instance from the user's default preset when there is one, a
+    // command-line tool from the factory defaults.
+    enum class StartValues
+    {
+        userDefault,
+        factoryDefaults
+    };
+
+    explicit ResoProcessor (StartValues startValues = StartValues::userDefault);
     ~ResoProcessor() override;
 
     static constexpr int maxChunk = 1024;
     static constexpr int fadeLength = 2048;
     static constexpr int warmupExtra = 512;
+    // How often the message thread looks for a latency change flagged by another thread.
+    static constexpr int latencyPollMs = 25;
 
     //==============================================================================
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -63,8 +73,13 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     //==============================================================================
-    // Latency update on the message thread: follows the "quality" parameter.
-    void handleAsyncUpdate() override;
+    // Reports the latency of the quality the parameter holds now. A change of "quality" from any thread only
+    // raises a flag, which a timer on the message thread turns into this call; prepare calls it too. Safe
+    // against both running at once: the last report always matches the quality.
+    void updateLatency();
+    bool isLatencyUpdatePending() const noexcept { return latencyUpdatePending.load(); }
+    // What the timer does: the update, when a change was flagged since the last one.
+    void handlePendingLatencyUpdate();
 
     // Copies the heard engine's latest published frame for channel 0 or 1; never blocks, never allocates.
     bool readAnalysisSnapshot (int channel, float* levelOut, float* reductionOut, int* binCountOut,
@@ -123,6 +138,8 @@ private:
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
+    void timerCallback() override;
+    int qualityLatencyNow() const;
 
     void runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void processChunk (float* left, float* right, int numSamples, const BlockControls& controls) noexcept;
@@ -147,6 +164,7 @@ private:
     std::atomic<int> publishedQuality { 1 };
     std::atomic<double> sampleRate { 48000.0 };
     std::atomic<int> reportedLatency { 2048 };
+    std::atomic<bool> latencyUpdatePending { false };
 
     bool prepared = false;
     int channelCount = 2;

@@ -29,6 +29,10 @@ void ResoProcessor::applyPresetValues (const PresetValues& values)
 
 int ResoProcessor::currentPresetPosition() const
 {
+    // a user preset loaded or saved here is its file; after a project restore only its name is known
+    const auto file = pluginState.getPresetFile();
+    if (file != juce::File())
+        return presetLibrary->findFile (file);
     return presetLibrary->find (pluginState.getPresetFolder(), pluginState.getPresetName());
 }
 
@@ -47,7 +51,7 @@ void ResoProcessor::loadPreset (int position)
         return;
     const auto entry = presetLibrary->entry (position);
     applyPresetValues (entry.values);
-    pluginState.setPreset (entry.folder, entry.name);
+    pluginState.setPreset (entry.folder, entry.name, entry.file);
 }
 
 void ResoProcessor::stepPreset (int direction)
@@ -67,7 +71,8 @@ bool ResoProcessor::saveUserPreset (const juce::String& name, bool overwrite)
     const int position = presetLibrary->save (name, captureCurrentValues(), overwrite);
     if (position < 0)
         return false;
-    pluginState.setPreset (presetLibrary->entry (position).folder, presetLibrary->entry (position).name);
+    const auto& entry = presetLibrary->entry (position);
+    pluginState.setPreset (entry.folder, entry.name, entry.file);
     return true;
 }
 

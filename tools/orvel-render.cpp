@@ -1,9 +1,14 @@
 // orvel-render: runs the plug-in's processor offline over an audio file. See --help.
+#include "render/CommandLine.h"
 #include "render/RenderTool.h"
+
+#include "presets/SafeRead.h"
+#include "processor/BootLog.h"
 
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <unistd.h>
 
@@ -18,12 +23,24 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    std::signal (SIGINT, requestStop);
-    std::signal (SIGTERM, requestStop);
+    // a closed terminal or a stop request ends the run like Ctrl+C: nothing half-written stays behind
+    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP })
+        std::signal (signalNumber, requestStop);
+
+    // a tool is not a host: its runs stay out of the plug-in's boot log
+    reso::BootLog::skipForThisProcess();
 
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+    {
+        juce::String argument;
+        if (! tesmar::detail::stringFromUtf8 (argv[i], std::strlen (argv[i]), argument))
+        {
+            std::cerr << "orvel-render: argument " << i << " is not valid UTF-8 text\n";
+            return reso::render::exitUsageProblem;
+        }
+        arguments.add (argument);
+    }
 
     reso::render::ToolEnvironment environment{ std::cout, std::cerr, ::isatty (STDERR_FILENO) != 0,
         juce::File::getCurrentWorkingDirectory(), [] { return stopRequested != 0; } };

@@ -1,6 +1,7 @@
 #include "DocumentFuzzDrivers.h"
 
 #include "presets/PresetFile.h"
+#include "presets/SafeRead.h"
 #include "processor/ResoProcessor.h"
 #include "processor/UserData.h"
 
@@ -41,7 +42,10 @@ void useTemporaryDataFolder()
 
 std::string checkPresetText (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    // the bytes as a preset file's reader takes them: refused unless well-formed UTF-8
+    juce::String text;
+    if (! tesmar::detail::stringFromUtf8 (data, size, text))
+        return {};
     juce::String name;
     PresetValues read;
     if (! presetfile::read (text, name, read))
@@ -95,7 +99,10 @@ std::string checkStateBlob (const std::uint8_t* data, std::size_t size)
 
 std::string checkAbString (const std::uint8_t* data, std::size_t size)
 {
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
+    // the string as it comes out of a checked blob: well-formed UTF-8, or no string at all
+    juce::String text;
+    if (! tesmar::detail::stringFromUtf8 (data, size, text))
+        return {};
     ResoProcessor processor;
     auto& edits = processor.getEditState();
     edits.restoreAbString (text);

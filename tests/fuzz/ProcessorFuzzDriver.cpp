@@ -178,7 +178,7 @@ std::string runProcessorSession (const std::uint8_t* data, std::size_t size)
                 {
                     case 0: s.processor->reset(); break;
                     case 1: s.bypassNext = true; break;
-                    case 2: s.processor->handleUpdateNowIfNeeded(); break;
+                    case 2: s.processor->handlePendingLatencyUpdate(); break;
                     default: s.prepare (rates[(size_t) (in.byte() % 7)], 1 + in.u16() % maxBlock); break;
                 }
                 break;
@@ -192,7 +192,7 @@ std::string runProcessorSession (const std::uint8_t* data, std::size_t size)
         }
     }
 
-    s.processor->handleUpdateNowIfNeeded();
+    s.processor->handlePendingLatencyUpdate();
     const int quality = choiceIndex (s.processor->getParameters().getRawParameterValue ("quality")->load(), 3);
     const int expected = qualityFftSizes[(size_t) quality];
     if (s.processor->getLatencySamples() != expected)

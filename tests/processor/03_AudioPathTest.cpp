@@ -1,8 +1,10 @@
+#include "support/HostedPlugin.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -243,14 +245,14 @@ TEST (Latency, FollowsTheQualityOnTheMessageThread)
     EXPECT_EQ (processor->getLatencySamples(), 2048);
 
     setPlain (*processor, "quality", 2.0f);
-    processor->handleUpdateNowIfNeeded();
-    EXPECT_EQ (processor->getLatencySamples(), 4096);
+    EXPECT_TRUE (processor->isLatencyUpdatePending());
+    EXPECT_TRUE (HostedPlugin::pumpUntil ([&] { return processor->getLatencySamples() == 4096; }));
     EXPECT_EQ (processor->getReportedLatency(), 4096);
+    EXPECT_FALSE (processor->isLatencyUpdatePending());
     EXPECT_EQ (processor->getPublishedQuality(), 1) << "the audio switch completes later";
 
     setPlain (*processor, "quality", 0.0f);
-    processor->handleUpdateNowIfNeeded();
-    EXPECT_EQ (processor->getLatencySamples(), 1024);
+    EXPECT_TRUE (HostedPlugin::pumpUntil ([&] { return processor->getLatencySamples() == 1024; }));
 }
 
 // A host thread may change the parameter while the message thread runs the update before the tree has
@@ -260,8 +262,23 @@ TEST (Latency, FollowsTheParameterEvenBeforeTheTreeCatchesUp)
     auto processor = makePrepared (48000.0, 2);
     processor->getParameters().getParameter ("quality")->setValue (1.0f); // no listener has run yet
     EXPECT_EQ (processor->getParameters().getRawParameterValue ("quality")->load(), 1.0f);
-    processor->handleAsyncUpdate();
+    processor->updateLatency();
     EXPECT_EQ (processor->getLatencySamples(), 4096);
+}
+
+// The message thread reports the new quality, then the host prepares on its own thread while the tree's raw
+// value still lags: prepare must not put the old latency back.
+TEST (Latency, PrepareAfterTheUpdateKeepsTheNewLatency)
+{
+    auto processor = makePrepared (48000.0, 2);
+    processor->getParameters().getParameter ("quality")->setValue (1.0f); // raw value not refreshed yet
+    processor->updateLatency();
+    ASSERT_EQ (processor->getLatencySamples(), 4096);
+
+    std::thread host ([&] { processor->prepareToPlay (48000.0, 512); });
+    host.join();
+    EXPECT_EQ (processor->getLatencySamples(), 4096);
+    EXPECT_EQ (processor->getReportedLatency(), 4096);
 }
 
 TEST (Buses, MonoAndStereoOnlyWithInputEqualToOutput)

@@ -114,6 +114,31 @@ TEST (BootLog, AppendsLinesWithCrLfAndCreatesTheFolder)
     EXPECT_EQ (bytes.toString(), "first\r\nsecond\r\n") << "no byte-order mark, never truncated";
 }
 
+// Host processes starting together append at once; each line lands whole and none is overwritten.
+TEST (BootLog, AppendsAtTheSameTimeKeepEveryLine)
+{
+    const auto folder = scratchFolder ("parallel");
+    const Cleanup cleanup (folder.getParentDirectory());
+
+    constexpr int writers = 8, linesEach = 200;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back ([&folder, w] {
+            for (int i = 0; i < linesEach; ++i)
+                BootLog::append (folder, "writer " + juce::String (w) + " line " + juce::String (i) + " "
+                                             + juce::String::repeatedString ("x", 100));
+        });
+    for (auto& t : threads)
+        t.join();
+
+    juce::StringArray lines;
+    lines.addTokens (folder.getChildFile ("boot.log").loadFileAsString(), "\n", "");
+    lines.removeEmptyStrings();
+    EXPECT_EQ (lines.size(), writers * linesEach);
+    for (const auto& line : lines)
+        ASSERT_TRUE (line.endsWith (juce::String::repeatedString ("x", 100) + "\r")) << line;
+}
+
 TEST (BootLog, AFolderThatCannotBeCreatedFailsQuietly)
 {
     const auto top = scratchFolder ("blocked");

@@ -13,6 +13,7 @@
 
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -185,6 +186,84 @@ TEST_F (SafeWriteTest, WritesTheExactBytesOverALongerTarget)
     EXPECT_EQ (writeTextSafely (target, {}), WriteOutcome::written);
     EXPECT_EQ (target.getSize(), 0);
 }
+
+// A preset or settings file kept as a link (into a synced folder, say) stays a link; the file it names gets
+// the text, through a chain of links, relative or absolute, and even when it does not exist yet.
+struct LinkCase
+{
+    const char* name;
+    juce::StringArray links; // link name -> what it points to, in pairs: "link", "target", ...
+    const char* written;     // the file that must end up holding the text
+};
+
+void PrintTo (const LinkCase& c, std::ostream* os) { *os << c.name; }
+
+class SafeWriteThroughLinks : public SafeWriteTest, public ::testing::WithParamInterface<LinkCase>
+{
+};
+
+TEST_P (SafeWriteThroughLinks, ReplacesTheLinkedFileAndKeepsTheLink)
+{
+    ASSERT_TRUE (folder.getChildFile ("real").createDirectory().wasOk());
+    const auto& links = GetParam().links;
+    for (int i = 0; i + 1 < links.size(); i += 2)
+    {
+        const auto link = folder.getChildFile (links[i]);
+        ASSERT_EQ (::symlink (links[i + 1].replace ("$FOLDER", folder.getFullPathName()).toRawUTF8(),
+                              link.getFullPathName().toRawUTF8()),
+                   0);
+    }
+    const auto written = folder.getChildFile (GetParam().written);
+    if (! written.exists())
+    {
+        ASSERT_TRUE (written.replaceWithText ("old"));
+    }
+
+    EXPECT_EQ (writeTextSafely (folder.getChildFile (links[0]), "new text"), WriteOutcome::written);
+    EXPECT_EQ (written.loadFileAsString(), "new text");
+    for (int i = 0; i + 1 < links.size(); i += 2)
+        EXPECT_TRUE (folder.getChildFile (links[i]).isSymbolicLink()) << links[i];
+    EXPECT_EQ (leftovers(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Links, SafeWriteThroughLinks,
+    ::testing::Values (LinkCase { "Relative", { "a.orvelpreset", "real/a.orvelpreset" }, "real/a.orvelpreset" },
+                       LinkCase { "Absolute", { "a.orvelpreset", "$FOLDER/real/a.orvelpreset" }, "real/a.orvelpreset" },
+                       LinkCase { "Chain", { "a.orvelpreset", "b.orvelpreset", "b.orvelpreset", "real/../real/c.orvelpreset" }, "real/c.orvelpreset" }),
+    [] (const ::testing::TestParamInfo<LinkCase>& param) { return std::string (param.param.name); });
+
+TEST_F (SafeWriteTest, ADanglingLinkGetsItsFileCreatedAndALoopFails)
+{
+    ASSERT_EQ (::symlink ("missing.json", folder.getChildFile ("settings.json").getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (writeTextSafely (folder.getChildFile ("settings.json"), "{}"), WriteOutcome::written);
+    EXPECT_EQ (folder.getChildFile ("missing.json").loadFileAsString(), "{}");
+    EXPECT_TRUE (folder.getChildFile ("settings.json").isSymbolicLink());
+
+    ASSERT_EQ (::symlink ("loop", folder.getChildFile ("loop").getFullPathName().toRawUTF8()), 0);
+    EXPECT_EQ (writeTextSafely (folder.getChildFile ("loop"), "x"), WriteOutcome::failed);
+    EXPECT_TRUE (folder.getChildFile ("loop").isSymbolicLink());
+    EXPECT_EQ (leftovers(), 0);
+}
+
+// A private file stays private: the replacement gets the mode of the file it replaces.
+class SafeWriteKeepsTheMode : public SafeWriteTest, public ::testing::WithParamInterface<mode_t>
+{
+};
+
+TEST_P (SafeWriteKeepsTheMode, OfTheReplacedFile)
+{
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), GetParam()), 0);
+    EXPECT_EQ (writeTextSafely (target, "new"), WriteOutcome::written);
+
+    struct stat info;
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, GetParam());
+    EXPECT_EQ (target.loadFileAsString(), "new");
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, SafeWriteKeepsTheMode, ::testing::Values (0600, 0640, 0644, 0664));
 
 TEST_F (SafeWriteTest, TemporaryFilesAreUniqueHiddenSiblings)
 {

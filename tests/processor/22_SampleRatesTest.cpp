@@ -69,7 +69,7 @@ TEST_P (SampleRates, EveryQualitySwitchesInAndItsLatencyIsTheFftSize)
     {
         const int size = reso::qualityFftSizes[(size_t) quality];
         setPlain (*processor, "quality", (float) quality);
-        processor->handleUpdateNowIfNeeded();
+        processor->handlePendingLatencyUpdate();
         EXPECT_EQ (processor->getLatencySamples(), size) << "quality " << quality;
 
         run (*processor, 1);

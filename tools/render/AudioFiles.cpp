@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace reso::render
 {
 
@@ -16,6 +19,17 @@ std::filesystem::path toPath (const juce::File& file)
 juce::String quoted (const juce::File& file) { return "\"" + file.getFullPathName() + "\""; }
 
 bool isFloatFormat (const juce::AudioFormatReader& reader) { return reader.usesFloatingPointData; }
+
+// Waits until the file's (or folder's) data is on the disk; false when it cannot.
+bool syncToDisk (const juce::File& file, bool isFolder)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync (fd) == 0;
+    ::close (fd);
+    return synced;
+}
 } // namespace
 
 void registerFormats (juce::AudioFormatManager& manager)
@@ -170,6 +184,12 @@ PendingFile::~PendingFile()
 
 juce::Result PendingFile::commit()
 {
+    if (! syncToDisk (temporary, false))
+    {
+        discard();
+        return juce::Result::fail ("cannot write the finished file for " + quoted (target) + " to disk");
+    }
+
     std::error_code error;
     std::filesystem::rename (toPath (temporary), toPath (target), error);
     if (error)
@@ -178,6 +198,26 @@ juce::Result PendingFile::commit()
         return juce::Result::fail ("cannot move the finished file to " + quoted (target) + ": " + error.message());
     }
     committed = true;
+    syncToDisk (target.getParentDirectory(), true); // the new name itself; the data is safe already
+    return juce::Result::ok();
+}
+
+juce::Result commitAll (const std::vector<PendingFile*>& files)
+{
+    juce::StringArray replaced;
+    for (auto* pending : files)
+    {
+        if (pending == nullptr)
+            continue;
+        if (auto moved = pending->commit(); moved.failed())
+        {
+            auto message = moved.getErrorMessage();
+            if (! replaced.isEmpty())
+                message << " (already replaced: " << replaced.joinIntoString (", ") << ")";
+            return juce::Result::fail (message);
+        }
+        replaced.add (quoted (pending->getTarget()));
+    }
     return juce::Result::ok();
 }
 

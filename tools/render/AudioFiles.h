@@ -66,7 +66,8 @@ public:
     const juce::File& getTarget() const noexcept { return target; }
     const juce::File& getTemporary() const noexcept { return temporary; }
 
-    // Atomically replaces the target with the temporary.
+    // Syncs the temporary to disk, then atomically replaces the target with it (and syncs the folder), so a
+    // power cut leaves the old target or the complete new one.
     juce::Result commit();
 
     // Deletes the temporary (also done by the destructor when not committed).
@@ -78,6 +79,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PendingFile)
 };
+
+// Commits the files in order (null entries skipped). When one fails, the later ones stay uncommitted and the
+// message names the targets that were already replaced.
+juce::Result commitAll (const std::vector<PendingFile*>& files);
 
 // A writer for the encoding onto file (usually a pending file's temporary); null with an error on failure.
 std::unique_ptr<juce::AudioFormatWriter> createWriter (

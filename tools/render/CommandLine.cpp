@@ -166,7 +166,9 @@ options:
   --set ID=VALUE   set a parameter, with VALUE as the parameter displays it ("depth=45%", "focus_low=2k",
                    "low_protect=off", "trim=-3", "mode=HARD", "stereo=M/S", "quality=HIGH"); repeatable,
                    applied in order after --preset (see --list-params)
-  --preset NAME    start from a preset: "FOLDER/NAME", a name alone, or a preset file
+  --preset NAME    start from a preset: "FOLDER/NAME", a name alone, or a preset file; without it the
+                   render starts from the factory defaults (the plug-in's default preset is only used when
+                   named as a file: --preset ~/.config/Tesmar/ORVEL/default.orvelpreset)
   --bits B         output bit depth: 16, 24 or 32f (32-bit float, WAV only); default: as the input
   --report FILE    write what was cut as CSV ("-" for standard output): per third-octave band the mean and
                    the largest reduction of the band level, and the strongest resonances
@@ -180,8 +182,8 @@ options:
   --help, -h       show this text
 
 exit codes: 0 done, 1 a file could not be read or written, 2 a wrong option, parameter, value or preset
-(or OUTPUT is INPUT without --force), 130 interrupted. A failed render leaves no output behind and never
-touches an existing OUTPUT.
+(or OUTPUT is INPUT without --force), 130 interrupted (Ctrl+C, a closed terminal or a stop request). A
+failed render leaves no output behind and never touches an existing OUTPUT.
 )";
 }
 

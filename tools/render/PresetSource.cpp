@@ -24,7 +24,7 @@ bool findPreset (const juce::String& nameOrPath, RenderPreset& result, juce::Str
     if (asFile.existsAsFile())
     {
         PresetEntry entry;
-        if (! presetfile::read (asFile.loadFileAsString(), entry.name, entry.values))
+        if (! presetfile::readFile (asFile, entry.name, entry.values))
         {
             error = "\"" + asFile.getFullPathName() + "\" is not a ORVEL preset";
             return false;

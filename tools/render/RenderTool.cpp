@@ -131,7 +131,7 @@ int render (const CommandLine& command, ToolEnvironment& env, RenderOutcome* out
     const bool quiet = command.quiet;
     std::ostream& info = command.reportToStandardOutput() ? env.err : env.out;
 
-    ResoProcessor processor;
+    ResoProcessor processor (ResoProcessor::StartValues::factoryDefaults);
     auto& parameters = processor.getParameters();
 
     if (command.preset.isNotEmpty())
@@ -273,10 +273,8 @@ int render (const CommandLine& command, ToolEnvironment& env, RenderOutcome* out
             return fail (env, exitFileProblem, written.getErrorMessage());
     }
 
-    for (auto* pending : { &pendingOutput, pendingReport.get(), pendingPlot.get() })
-        if (pending != nullptr)
-            if (auto moved = pending->commit(); moved.failed())
-                return fail (env, exitFileProblem, moved.getErrorMessage());
+    if (auto moved = commitAll ({ &pendingOutput, pendingReport.get(), pendingPlot.get() }); moved.failed())
+        return fail (env, exitFileProblem, moved.getErrorMessage());
 
     if (command.reportToStandardOutput())
     {
@@ -386,7 +384,7 @@ int runRenderTool (const juce::StringArray& arguments, ToolEnvironment& env)
 
         case CommandLine::Action::listParameters:
         {
-            ResoProcessor processor;
+            ResoProcessor processor (ResoProcessor::StartValues::factoryDefaults);
             env.out << parameterListing (processor.getParameters());
             return exitOk;
         }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace tesmar::detail
+{
+
+// Reading text that comes from outside (files in the user's folders, host blobs) before any framework string
+// or XML code sees it. The framework trusts a UTF-8 lead byte to say how many bytes follow and walks past the
+// end of a buffer that lies; its XML parser recurses once per nesting level and expands entities of a
+// document type without bound. Everything here refuses such input instead, and never blocks.
+
+// Whether the bytes are well-formed UTF-8: shortest forms only, no UTF-16 surrogates, nothing above
+// U+10FFFF, and no NUL byte.
+bool isWellFormedUtf8 (const void* data, std::size_t size) noexcept;
+
+// A string made from outside bytes; false (out untouched) unless they are well-formed UTF-8. A leading UTF-8
+// byte-order mark is dropped.
+bool stringFromUtf8 (const void* data, std::size_t size, juce::String& out);
+
+// Whether a string's own bytes are well-formed UTF-8 (a string built elsewhere from unchecked bytes may not be).
+bool isWellFormed (const juce::String& text) noexcept;
+
+// Reads a regular file (a link to one is followed) of at most maxBytes as well-formed UTF-8. A FIFO, a device
+// or a folder is refused without opening it for long and without waiting; a larger file without reading it.
+bool readTextFile (const juce::File& file, std::size_t maxBytes, juce::String& out);
+
+// Whether XML text stays within what the parser handles safely: no document type or entity declarations,
+// and elements nested at most maxDepth deep. A cheap scan; it does not check that the text is XML at all.
+bool xmlWithinLimits (const juce::String& text, int maxDepth) noexcept;
+
+// Parses XML from outside: null when the text breaks xmlWithinLimits or does not parse.
+std::unique_ptr<juce::XmlElement> parseXmlWithinLimits (const juce::String& text, int maxDepth);
+
+} // namespace tesmar::detail
