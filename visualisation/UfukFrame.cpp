@@ -1,5 +1,7 @@
 #include "UfukFrame.h"
 
+#include "kit/Layers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,10 +12,9 @@ namespace ufuk
 namespace
 {
 constexpr float invisible = 0.003f;
+using tesmar::ui::roundToHundredths; // geometry is rounded exactly as the kit's layer nodes are
 } // namespace
 
-// in float, like the kit's layer nodes: -0.005f becomes -0.01
-float roundCentesimal (double value) noexcept { return std::round ((float) value * 100.0f) / 100.0f; }
 float roundMillesimal (double value) noexcept { return std::round ((float) value * 1000.0f) / 1000.0f; }
 
 int Frame::nextNode (int layer)
@@ -40,9 +41,9 @@ int Frame::addPath (int layer, const Point* points, int count, int colour, float
     n.kind = NodeKind::path;
     n.points.resize ((size_t) count);
     for (int i = 0; i < count; ++i)
-        n.points[(size_t) i] = { roundCentesimal (points[i].x), roundCentesimal (points[i].y) };
+        n.points[(size_t) i] = { roundToHundredths (points[i].x), roundToHundredths (points[i].y) };
     n.strokeColour = colour;
-    n.strokeWidth = roundCentesimal (width);
+    n.strokeWidth = roundToHundredths (width);
     n.opacity = roundMillesimal (opacity);
     n.dashed = dashed;
     if (dashed)
@@ -63,10 +64,10 @@ int Frame::addRect (int layer, float x, float y, float width, float height, int 
     const int index = nextNode (layer);
     auto& n = node (layer, index);
     n.kind = NodeKind::rect;
-    n.x = roundCentesimal (x);
-    n.y = roundCentesimal (y);
-    n.width = roundCentesimal (width);
-    n.height = roundCentesimal (height);
+    n.x = roundToHundredths (x);
+    n.y = roundToHundredths (y);
+    n.width = roundToHundredths (width);
+    n.height = roundToHundredths (height);
     n.fillColour = fillColour;
     n.opacity = roundMillesimal (opacity);
     n.rectStrokeColour = rectStrokeColour;

@@ -90,8 +90,7 @@ private:
     bool naming = false;
 };
 
-// Rounds to 0.01 (geometry) and to 0.001 (opacity), half away from zero.
-float roundCentesimal (double value) noexcept;
+// Rounds an opacity to 0.001, half away from zero (geometry goes to 0.01 by the kit's rule).
 float roundMillesimal (double value) noexcept;
 
 // One line per node in use, layer by layer: layer, index, name, kind, point count, bounds, colours, opacity
