@@ -86,7 +86,9 @@ void ScenePainter::paintPath (juce::Graphics& g, const ufuk::SceneNode& node)
         }
         else
         {
-            g.strokePath (path, stroke);
+            // what Graphics::strokePath does, into a path kept between nodes
+            stroke.createStrokedPath (outline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+            g.fillPath (outline);
         }
     }
 }

@@ -32,7 +32,7 @@ private:
     static void paintRect (juce::Graphics& g, const ufuk::SceneNode& node);
     void paintText (juce::Graphics& g, const ufuk::SceneNode& node);
 
-    juce::Path path, dashes;
+    juce::Path path, outline, dashes;
     tesmar::ui::LayerList text; // one text node, drawn with the kit's text primitive
 };
 

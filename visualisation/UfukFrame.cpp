@@ -39,6 +39,8 @@ int Frame::addPath (int layer, const Point* points, int count, int colour, float
     const int index = nextNode (layer);
     auto& n = node (layer, index);
     n.kind = NodeKind::path;
+    if (n.points.capacity() < (size_t) count)
+        n.points.reserve ((size_t) std::max (count, ridgePoints));
     n.points.resize ((size_t) count);
     for (int i = 0; i < count; ++i)
         n.points[(size_t) i] = { roundToHundredths (points[i].x), roundToHundredths (points[i].y) };

@@ -50,6 +50,9 @@ class Frame
 {
 public:
     static constexpr int layerCount = 6;
+    // A path node's point storage is sized once, for a whole ridge (351 points and two crossings), so that a
+    // reused node never allocates again whatever path it holds next.
+    static constexpr int ridgePoints = 360;
 
     // Marks every node of a layer unused.
     void resetLayer (int layer) noexcept { layers[(size_t) layer].used = 0; }
