@@ -1,6 +1,7 @@
 #include "editor/EditorSettings.h"
 
 #include "editor/RatioConstrainer.h"
+#include "presets/SafeRead.h"
 #include "presets/SafeWrite.h"
 
 namespace reso::editorsettings
@@ -9,7 +10,8 @@ namespace reso::editorsettings
 int readLegacyWidth (const juce::File& rootFolder)
 {
     const auto file = rootFolder.getChildFile (legacyWidthFileName);
-    const int width = file.existsAsFile() ? file.loadFileAsString().trim().getIntValue() : 0;
+    juce::String text;
+    const int width = tesmar::detail::readTextFile (file, 256, text) ? text.trim().getIntValue() : 0;
     return width >= 1 ? width : editorsize::designWidth;
 }
 

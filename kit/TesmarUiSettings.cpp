@@ -1,5 +1,6 @@
 #include "kit/TesmarUiSettings.h"
 
+#include "presets/SafeRead.h"
 #include "presets/SafeWrite.h"
 
 namespace tesmar::ui
@@ -7,10 +8,11 @@ namespace tesmar::ui
 
 juce::var TesmarUiSettings::readObject (const juce::File& source)
 {
-    const auto text = source.existsAsFile() ? source.loadFileAsString() : juce::String();
-    juce::var parsed;
-    if (text.isNotEmpty() && juce::JSON::parse (text, parsed).wasOk() && parsed.getDynamicObject() != nullptr)
-        return parsed;
+    // a file from outside like any other: size-capped, regular, UTF-8, and no nesting to overflow the parser
+    juce::String text;
+    if (tesmar::detail::readTextFile (source, maxFileBytes, text))
+        if (auto parsed = tesmar::detail::parseJsonWithinLimits (text, maxJsonOpenings); parsed.getDynamicObject() != nullptr)
+            return parsed;
     return juce::var (new juce::DynamicObject());
 }
 

@@ -17,6 +17,9 @@ public:
     static constexpr const char* fileName = "ui-settings.json";
     static constexpr int formatVersion = 1;
     static constexpr int writeAttempts = 3, retryIntervalMs = 140;
+    // A settings file is a few dozen bytes of one flat object: anything far larger or deeper is not ours.
+    static constexpr std::size_t maxFileBytes = 64 * 1024;
+    static constexpr int maxJsonOpenings = 64;
 
     explicit TesmarUiSettings (const juce::File& rootFolder);
 

@@ -395,4 +395,17 @@ std::unique_ptr<juce::XmlElement> parseXmlWithinLimits (const juce::String& text
     return juce::parseXML (text);
 }
 
+juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings)
+{
+    int openings = 0;
+    for (const char* c = text.toRawUTF8(); *c != 0; ++c)
+        if ((*c == '[' || *c == '{') && ++openings > maxOpenings)
+            return {};
+
+    juce::var parsed;
+    if (!isWellFormed (text) || juce::JSON::parse (text, parsed).failed())
+        return {};
+    return parsed;
+}
+
 } // namespace tesmar::detail

@@ -37,4 +37,9 @@ bool isPlainXml (const juce::String& text, int maxDepth);
 // Parses XML from outside: null when the text is not well-formed UTF-8 or not plain XML (see above).
 std::unique_ptr<juce::XmlElement> parseXmlWithinLimits (const juce::String& text, int maxDepth);
 
+// Parses JSON from outside: void when the text opens more than maxOpenings arrays and objects in all (counted
+// everywhere, inside strings too: a bound on the parser's recursion whatever it takes for a string) or does
+// not parse. The text must already be a checked string (see stringFromUtf8 and readTextFile).
+juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings);
+
 } // namespace tesmar::detail

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
+
 namespace
 {
 using tesmar::ui::TesmarUiSettings;
@@ -64,6 +67,41 @@ TEST_P (UnusableFile, ReadsAsDefaultsAndIsReplaced)
 
 INSTANTIATE_TEST_SUITE_P (Contents, UnusableFile,
     ::testing::Values ("", "not json at all {", "[1, 2, 3]", "[{\"uiWidth\": 1200}]", "42", "\"text\"", "null"));
+
+// Files made to hurt read as no file too: nesting deep enough to overflow the parser's stack, bytes that are
+// not UTF-8, a file far too large, a FIFO that would block a plain read.
+struct HostileSettings
+{
+    const char* name;
+    std::function<void (const juce::File&)> make;
+};
+
+void PrintTo (const HostileSettings& h, std::ostream* os) { *os << h.name; }
+
+class HostileSettingsFile : public UiSettings, public ::testing::WithParamInterface<HostileSettings>
+{
+};
+
+TEST_P (HostileSettingsFile, ReadsAsDefaults)
+{
+    root.createDirectory();
+    GetParam().make (file);
+    TesmarUiSettings settings (root);
+    EXPECT_TRUE (settings.getBool ("showHints", true));
+    EXPECT_EQ (settings.getInt ("uiWidth", 0), 0);
+}
+
+void writeBytes (const juce::File& f, const std::string& bytes) { ASSERT_TRUE (f.replaceWithData (bytes.data(), bytes.size())); }
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, HostileSettingsFile,
+    ::testing::Values (
+        HostileSettings { "DeepNesting", [] (const juce::File& f) { writeBytes (f, std::string (200000, '[') + std::string (200000, ']')); } },
+        HostileSettings { "DeepInsideAnObject", [] (const juce::File& f) { writeBytes (f, "{\"uiWidth\": 1200, \"x\": " + std::string (100, '[') + std::string (100, ']') + "}"); } },
+        HostileSettings { "InvalidUtf8", [] (const juce::File& f) { writeBytes (f, "{\"uiWidth\": 1200, \"showHints\": false, \"\xfb\": 1}"); } },
+        HostileSettings { "TooLarge", [] (const juce::File& f) { writeBytes (f, "{\"uiWidth\": 1200, \"pad\": \"" + std::string (70000, 'x') + "\"}"); } },
+        HostileSettings { "Fifo", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } }),
+    [] (const ::testing::TestParamInfo<HostileSettings>& param) { return std::string (param.param.name); });
 
 TEST_F (UiSettings, EqualValueWritesNothing)
 {
