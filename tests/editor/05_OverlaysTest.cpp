@@ -5,6 +5,7 @@
 #include "processor/ResoProcessor.h"
 #include "processor/UserData.h"
 #include "support/FakeOpener.h"
+#include "support/UiEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -14,33 +15,9 @@ using namespace reso;
 using tesmar::ui::menu::RowKind;
 using tesmar::ui::motion::isMotionStill;
 using tesmar::ui::motion::setReduceMotion;
-
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pump (10);
-    }
-    return true;
-}
-
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 0.0f, 0.0f, 0.0f,
-        0.0f, 0.0f, &c, &c, now, p.toFloat(), now, 1, false);
-}
-
-void click (juce::Component& c, juce::Point<int> p)
-{
-    c.mouseDown (mouseAt (c, p));
-    c.mouseUp (mouseAt (c, p));
-}
+using test::click;
+using test::pump;
+using test::pumpUntil;
 
 // An editor over a fresh per-user folder, with the intro on a clock the test moves.
 class Overlays : public ::testing::Test

@@ -1,5 +1,6 @@
 #include "kit/Motion.h"
 #include "kit/TesmarIntro.h"
+#include "support/UiEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace
 {
 using namespace tesmar::ui;
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+using reso::test::pump;
 
 struct EasingCase
 {

@@ -1,5 +1,6 @@
 #include "kit/TesmarLinkOpener.h"
 #include "support/FakeOpener.h"
+#include "support/UiEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,7 @@ namespace
 {
 using tesmar::ui::TesmarLinkOpener;
 using reso::test::FakeOpener;
-
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
+using reso::test::pumpUntil;
 
 struct Failure
 {

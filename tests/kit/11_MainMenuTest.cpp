@@ -2,6 +2,7 @@
 #include "kit/TesmarAboutWindow.h"
 #include "kit/TesmarMainMenu.h"
 #include "support/FakeOpener.h"
+#include "support/UiEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@ namespace
 {
 using namespace tesmar::ui;
 using menu::RowKind;
+using reso::test::click;
+using reso::test::mouseAt;
+using reso::test::pumpUntil;
 
 TesmarProductInfo product()
 {
@@ -144,20 +148,6 @@ TEST (SizeChips, RightAlignedWithTheCurrentOneRaised)
 }
 
 //==============================================================================
-// The menu component driven as the framework drives it.
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<int> p)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 0.0f, 0.0f, 0.0f,
-        0.0f, 0.0f, &c, &c, now, p.toFloat(), now, 1, false);
-}
-
-void click (juce::Component& c, juce::Point<int> p)
-{
-    c.mouseDown (mouseAt (c, p));
-    c.mouseUp (mouseAt (c, p));
-}
-
 class MainMenu : public ::testing::Test
 {
 protected:
@@ -253,11 +243,11 @@ TEST_F (MainMenu, ClickOutsideOrEscapeClosesWithoutAction)
 
 TEST_F (MainMenu, WheelScrollsOnlyWhatDoesNotFit)
 {
-    menuUnderTest.mouseWheelMove (mouseAt (menuUnderTest, { 800, 200 }), { 0.0f, -1.0f, false, false, false });
+    menuUnderTest.mouseWheelMove (mouseAt (menuUnderTest, { 800.0f, 200.0f }), { 0.0f, -1.0f, false, false, false });
     EXPECT_EQ (menuUnderTest.getScrollOffset(), 0);
 
     menuUnderTest.openAt ({ 723, 30 }, { 0, 0, 750, 420 });
-    menuUnderTest.mouseWheelMove (mouseAt (menuUnderTest, { 600, 200 }), { 0.0f, -0.25f, false, false, false });
+    menuUnderTest.mouseWheelMove (mouseAt (menuUnderTest, { 600.0f, 200.0f }), { 0.0f, -0.25f, false, false, false });
     EXPECT_EQ (menuUnderTest.getScrollOffset(), 30);
 }
 
@@ -268,9 +258,7 @@ TEST_F (MainMenu, PagesGoToTheOpenerAndAboutShowsTheWindow)
     menuUnderTest.getLinkOpener().setProgram (fake.program());
     click (menuUnderTest, centreOf (RowKind::contactSupport));
     EXPECT_FALSE (menuUnderTest.isVisible());
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (menuUnderTest.getLinkOpener().running() > 0 && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    ASSERT_TRUE (pumpUntil ([this] { return menuUnderTest.getLinkOpener().running() == 0; }));
     EXPECT_EQ (fake.argument(), "https://tesmar.audio/support");
 
     TesmarAboutWindow about (product());
@@ -294,9 +282,7 @@ TEST_F (MainMenu, PresetFolderIsMadeAndOpened)
     menuUnderTest.getLinkOpener().setProgram (fake.program());
     click (menuUnderTest, centreOf (RowKind::openPresetFolder));
     EXPECT_TRUE (folder.isDirectory());
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (menuUnderTest.getLinkOpener().running() > 0 && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    ASSERT_TRUE (pumpUntil ([this] { return menuUnderTest.getLinkOpener().running() == 0; }));
     EXPECT_EQ (fake.argument(), folder.getFullPathName());
 }
 

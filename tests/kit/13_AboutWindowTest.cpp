@@ -1,12 +1,15 @@
 #include "kit/Platform.h"
 #include "kit/TesmarAboutWindow.h"
 #include "support/FakeOpener.h"
+#include "support/UiEvents.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 using namespace tesmar::ui;
+using reso::test::mouseAt;
+using reso::test::pumpUntil;
 
 const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
 
@@ -72,13 +75,6 @@ TEST (Licences, TheBundlesFolderWhenItHasOne)
 }
 
 //==============================================================================
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-        &c, &c, now, p, now, 1, false);
-}
-
 class AboutWindow : public ::testing::Test
 {
 protected:
@@ -146,9 +142,7 @@ TEST_F (AboutWindow, LinksSitInARowAndOpenTheirPages)
     about.getLinkOpener().setProgram (fake.program());
     about.mouseUp (mouseAt (about, links[2].hitBox().getCentre()));
     EXPECT_TRUE (about.isVisible()); // a link leaves the window open
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (about.getLinkOpener().running() > 0 && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    ASSERT_TRUE (pumpUntil ([this] { return about.getLinkOpener().running() == 0; }));
     EXPECT_EQ (fake.argument(), info.licences);
 }
 
