@@ -80,9 +80,12 @@ void EditorOverlays::tick()
 
     if (! quickstartGate.isDecided() && intro.hasStarted())
     {
-        const auto root = processor.getPresetLibrary().rootFolder();
+        const auto seenBefore = [this] {
+            return settings.getBool ("quickstartSeen", false)
+                || processor.getPresetLibrary().rootFolder().getChildFile (legacyQuickstartMarker).exists();
+        };
         if (quickstartGate.shouldShow (true, intro.currentProgress(), tesmar::ui::TesmarIntro::length, isBypassed(),
-                settings.getBool ("quickstartSeen", false), root.getChildFile (legacyQuickstartMarker).exists()))
+                seenBefore))
         {
             showQuickstart();
             if (quickstart.onSeen)

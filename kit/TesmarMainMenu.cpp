@@ -62,6 +62,7 @@ void TesmarMainMenu::openAt (juce::Point<int> anchor, juce::Rectangle<int> area)
     panel = menu::placePanel (anchor, area, menu::contentHeight (rows));
     scrollOffset = 0;
     hovered = -1;
+    lastMouse = { -1, -1 };
     setVisible (true);
     toFront (true);
     grabKeyboardFocus();
@@ -224,10 +225,21 @@ void TesmarMainMenu::mouseMove (const juce::MouseEvent& e)
     const int row = menu::rowAt (lastMouse, panel, scrollOffset, rows);
     const bool acts = row >= 0 && menu::isActionable (rows[(size_t) row].kind);
     setMouseCursor (acts ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
-    if (row != hovered || (row >= 0 && rows[(size_t) row].kind == RowKind::uiSize))
+    // only the rows whose look changes: the one left, the one entered, the chips under the mouse
+    const auto bounds = menu::rowBounds (panel, scrollOffset, rows);
+    const auto repaintRow = [this, &bounds] (int index) {
+        if (index >= 0)
+            repaint (bounds[(size_t) index]);
+    };
+    if (row != hovered)
     {
+        repaintRow (hovered);
+        repaintRow (row);
         hovered = row;
-        repaint (panel);
+    }
+    else if (row >= 0 && rows[(size_t) row].kind == RowKind::uiSize)
+    {
+        repaintRow (row);
     }
 }
 

@@ -9,12 +9,12 @@ namespace tesmar::ui
 {
 
 bool QuickstartGate::shouldShow (bool introStarted, double introProgress, double introLength, bool bypassed,
-    bool seen, bool legacyMarker)
+    const std::function<bool()>& seenBefore)
 {
     if (decided || ! introStarted || introProgress < introLength || bypassed)
         return false;
     decided = true;
-    return ! seen && ! legacyMarker;
+    return ! seenBefore();
 }
 
 QuickstartLayout QuickstartLayout::forCard (juce::Rectangle<int> card)

@@ -26,10 +26,16 @@ TEST_P (Gate, DecidesOnceAfterTheReveal)
 {
     const auto& c = GetParam();
     QuickstartGate gate;
-    EXPECT_EQ (gate.shouldShow (c.started, c.progress, 1.25, c.bypassed, c.seen, c.legacy), c.shows);
+    int asked = 0;
+    const auto seenBefore = [&] {
+        ++asked;
+        return c.seen || c.legacy;
+    };
+    EXPECT_EQ (gate.shouldShow (c.started, c.progress, 1.25, c.bypassed, seenBefore), c.shows);
     EXPECT_EQ (gate.isDecided(), c.decided);
+    EXPECT_EQ (asked, c.decided ? 1 : 0); // the files are looked at only when it is time to decide
     // whatever was decided is never decided again
-    EXPECT_FALSE (gate.shouldShow (true, 1.25, 1.25, false, false, false) && c.decided);
+    EXPECT_FALSE (gate.shouldShow (true, 1.25, 1.25, false, [] { return false; }) && c.decided);
 }
 
 INSTANTIATE_TEST_SUITE_P (Ticks, Gate,
@@ -43,10 +49,11 @@ INSTANTIATE_TEST_SUITE_P (Ticks, Gate,
 TEST (Gate, WaitsThroughBypassThenShowsOnce)
 {
     QuickstartGate gate;
-    EXPECT_FALSE (gate.shouldShow (true, 0.0, 1.25, true, false, false));
-    EXPECT_FALSE (gate.shouldShow (true, 1.25, 1.25, true, false, false));
-    EXPECT_TRUE (gate.shouldShow (true, 1.25, 1.25, false, false, false));
-    EXPECT_FALSE (gate.shouldShow (true, 1.25, 1.25, false, false, false));
+    const auto unseen = [] { return false; };
+    EXPECT_FALSE (gate.shouldShow (true, 0.0, 1.25, true, unseen));
+    EXPECT_FALSE (gate.shouldShow (true, 1.25, 1.25, true, unseen));
+    EXPECT_TRUE (gate.shouldShow (true, 1.25, 1.25, false, unseen));
+    EXPECT_FALSE (gate.shouldShow (true, 1.25, 1.25, false, unseen));
 }
 
 //==============================================================================
