@@ -12,7 +12,7 @@ juce_add_plugin(OrvelPlugin
     PLUGIN_CODE Tovl
     VERSION 1.0.3
     DESCRIPTION "Resonance suppressor"
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${ORVEL_PLUGIN_FORMATS}
     VST3_CATEGORIES Fx Restoration
     LV2URI "${ORVEL_LV2_URI}"
     IS_SYNTH FALSE

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-in in its three formats and installs them: "Tesmar ORVEL.vst3" into ~/.vst3,
-# "Tesmar ORVEL.lv2" into ~/.lv2 and the standalone program as ~/.local/bin/orvel (its licence notices in
-# ~/.local/share/doc/tesmar-orvel); then builds orvel-render and renders its demonstration into build/demo.
+# "Tesmar ORVEL.lv2" into ~/.lv2 and the standalone program into ~/.local/lib/tesmar-orvel with a link
+# ~/.local/bin/orvel; then builds orvel-render and renders its demonstration into build/demo.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 configure
@@ -19,10 +19,11 @@ install_copy() {
 
 install_copy "$artefacts/VST3/Tesmar ORVEL.vst3" "$HOME/.vst3"
 install_copy "$artefacts/LV2/Tesmar ORVEL.lv2" "$HOME/.lv2"
-mkdir -p "$HOME/.local/bin" "$HOME/.local/share/doc/tesmar-orvel"
-install -m 0755 "$artefacts/Standalone/orvel" "$HOME/.local/bin/orvel"
-cp -R "$artefacts/Standalone/Licenses/." "$HOME/.local/share/doc/tesmar-orvel/"
-echo "installed: $HOME/.local/bin/orvel"
+# the program lives with its licence texts (its about window finds them beside it); ~/.local/bin links to it
+install_copy "$artefacts/Standalone" "$HOME/.local/lib/tesmar-orvel"
+mkdir -p "$HOME/.local/bin"
+ln -sfn "$HOME/.local/lib/tesmar-orvel/Standalone/orvel" "$HOME/.local/bin/orvel"
+echo "installed: $HOME/.local/bin/orvel -> $HOME/.local/lib/tesmar-orvel/Standalone/orvel"
 
 "$build_dir/tools/orvel-render" --demo "$build_dir/demo"
 echo "orvel-render: $build_dir/tools/orvel-render (see --help)"
