@@ -98,6 +98,9 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     editorsettings::migrateLegacyWidth (uiSettings, root);
     tesmar::ui::motion::setReduceMotion (uiSettings.getBool ("reduceMotion", false));
 
+    // in the window's own pixels, above the scaled design surface
+    addChildComponent (valueEntry);
+
     setConstrainer (&constrainer);
     setResizable (true, true);
     replaceResizeCorner();
@@ -120,6 +123,7 @@ ResoEditor::ResoEditor (ResoProcessor& p)
 ResoEditor::~ResoEditor()
 {
     stopTimer();
+    valueEntry.close (false);
 
     const int width = getWidth();
     if (width >= editorsize::minWidth && width <= editorsize::maxWidth)
@@ -162,6 +166,7 @@ void ResoEditor::resized()
         processor.getPluginState().setEditorSize (width, editorsize::heightFor (width));
 
     historyView->updateRendererArea();
+    valueEntry.close (false); // its box was placed for the old size
 
     if (corner != nullptr)
         corner->setBounds (width - cornerSize, height - cornerSize, cornerSize, cornerSize);

@@ -5,6 +5,7 @@
 #include "kit/TesmarLookAndFeel.h"
 #include "kit/TesmarResizeCorner.h"
 #include "kit/TesmarUiSettings.h"
+#include "kit/TesmarValueEntry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -83,6 +84,8 @@ public:
     RatioConstrainer& getRatioConstrainer() noexcept { return constrainer; }
     tesmar::ui::TesmarUiSettings& getUiSettings() noexcept { return uiSettings; }
     tesmar::ui::TesmarLookAndFeel& getKitLookAndFeel() noexcept { return lookAndFeel; }
+    // The one typed-value box that every panel opens over its controls; a child of the editor itself.
+    tesmar::ui::TesmarValueEntry& getValueEntry() noexcept { return valueEntry; }
     ui::StripStandIn& getStrip() noexcept { return *strip; }
     ui::HistoryViewStandIn& getHistoryView() noexcept { return *historyView; }
     ui::PanelStandIn& getRail() noexcept { return *rail; }
@@ -99,6 +102,7 @@ private:
     ResoProcessor& processor;
     tesmar::ui::TesmarLookAndFeel lookAndFeel;
     tesmar::ui::TesmarUiSettings uiSettings;
+    tesmar::ui::TesmarValueEntry valueEntry;
     RatioConstrainer constrainer;
 
     std::unique_ptr<Content> content;
