@@ -6,6 +6,9 @@
 #include "kit/TesmarResizeCorner.h"
 #include "kit/TesmarUiSettings.h"
 #include "kit/TesmarValueEntry.h"
+#include "panels/LowProtectPanel.h"
+#include "panels/RailPanel.h"
+#include "panels/StripPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -86,10 +89,10 @@ public:
     tesmar::ui::TesmarLookAndFeel& getKitLookAndFeel() noexcept { return lookAndFeel; }
     // The one typed-value box that every panel opens over its controls; a child of the editor itself.
     tesmar::ui::TesmarValueEntry& getValueEntry() noexcept { return valueEntry; }
-    ui::StripStandIn& getStrip() noexcept { return *strip; }
+    ui::StripPanel& getStrip() noexcept { return *strip; }
     ui::HistoryViewStandIn& getHistoryView() noexcept { return *historyView; }
-    ui::PanelStandIn& getRail() noexcept { return *rail; }
-    ui::PanelStandIn& getLowProtect() noexcept { return *lowProtect; }
+    ui::RailPanel& getRail() noexcept { return *rail; }
+    ui::LowProtectPanel& getLowProtect() noexcept { return *lowProtect; }
     ui::OverlayStandIn& getBrowser() noexcept { return *browser; }
     ui::OverlayStandIn& getGear() noexcept { return *gear; }
     tesmar::ui::TesmarResizeCorner* getResizeCorner() noexcept { return corner.get(); }
@@ -106,9 +109,10 @@ private:
     RatioConstrainer constrainer;
 
     std::unique_ptr<Content> content;
-    std::unique_ptr<ui::StripStandIn> strip;
+    std::unique_ptr<ui::StripPanel> strip;
     std::unique_ptr<ui::HistoryViewStandIn> historyView;
-    std::unique_ptr<ui::PanelStandIn> rail, lowProtect;
+    std::unique_ptr<ui::RailPanel> rail;
+    std::unique_ptr<ui::LowProtectPanel> lowProtect;
     std::unique_ptr<ui::OverlayStandIn> browser, gear;
     std::unique_ptr<tesmar::ui::TesmarResizeCorner> corner;
 
