@@ -1,5 +1,6 @@
 #include "kit/TesmarLookAndFeel.h"
 #include "kit/TesmarValueEntry.h"
+#include "support/GestureLog.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ namespace
 {
 using namespace tesmar::ui;
 using Outcome = TesmarValueEntry::Outcome;
+using reso::test::GestureLog;
 
 void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
@@ -43,18 +45,6 @@ struct TwoKnobs : public juce::AudioProcessor
     void changeProgramName (int, const juce::String&) override {}
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
-};
-
-// What reaches a parameter's listeners: gestures and values, in order.
-struct GestureLog : public juce::AudioProcessorParameter::Listener
-{
-    explicit GestureLog (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
-    ~GestureLog() override { parameter.removeListener (this); }
-    void parameterValueChanged (int, float value) override { events.add ("set " + juce::String (value, 4)); }
-    void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
-
-    juce::AudioProcessorParameter& parameter;
-    juce::StringArray events;
 };
 
 // An editor-like parent holding the entry, a panel as the host component and the entry descriptions.
