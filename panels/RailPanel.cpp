@@ -36,7 +36,9 @@ void RailPanel::makeEntries()
     d.mapping = [this, &depth] (float cutDb) {
         return depth.convertTo0to1 ((float) depthForCutDb (cutDb, plain (chrome::mode)));
     };
-    d.text = [this] { return juce::String (current.depthText) + " dB"; };
+    d.text = [this] {
+        return juce::String (railtext::depth (depthDb (plain (chrome::depth), plain (chrome::mode)))) + " dB";
+    };
 
     for (int c : { (int) chrome::sharpness, (int) chrome::selectivity })
     {
