@@ -138,27 +138,15 @@ void LowProtectPanel::mouseDown (const juce::MouseEvent& e)
     {
         pressed = true;
         level.press.target = level.hover.target = 1.0f;
-        drag.press (p.x, lowProtect.getValue());
+        grip.press (lowProtect, lowprotect::trackX, lowprotect::trackWidth, p.x);
     }
     dirty = true;
 }
 
 void LowProtectPanel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! pressed || ! e.mouseWasDraggedSinceMouseDown())
-        return;
-    const float x = design (e).x;
-    const bool fine = e.mods.isShiftDown() || e.mods.isCtrlDown();
-    float value;
-    if (! drag.isDragging())
-    {
-        gesture.begin (lowProtect);
-        value = drag.start (x, lowProtect.getValue(), fine);
-    }
-    else
-        value = drag.move (x, lowProtect.getValue(), fine);
-    if (value != lowProtect.getValue())
-        gesture.set (value);
+    if (pressed && e.mouseWasDraggedSinceMouseDown())
+        grip.drag (design (e).x, e.mods.isShiftDown() || e.mods.isCtrlDown());
 }
 
 void LowProtectPanel::mouseUp (const juce::MouseEvent& e)
@@ -167,8 +155,7 @@ void LowProtectPanel::mouseUp (const juce::MouseEvent& e)
         return;
     pressed = false;
     level.press.target = 0.0f;
-    gesture.end();
-    drag.release();
+    grip.release();
     inside = lowprotect::hitArea.contains (design (e));
     level.hover.target = inside ? 1.0f : 0.0f;
     dirty = true;

@@ -2,7 +2,6 @@
 
 #include "kit/Layers.h"
 #include "kit/TesmarValueEntry.h"
-#include "panels/FaderDrag.h"
 #include "panels/PanelBasics.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -77,8 +76,7 @@ private:
     HoverPress level;
     bool inside = false, pressed = false, dirty = true, seenAny = false;
     float lastValue = 0, lastBypass = 0;
-    FaderDrag drag { lowprotect::trackX, lowprotect::trackWidth };
-    DragGesture gesture;
+    FaderGrip grip;
 
     tesmar::ui::EntryParam entry;
     tesmar::ui::TesmarValueEntry* valueEntry = nullptr;

@@ -12,6 +12,22 @@ using tesmar::ui::LayerList;
 using tesmar::ui::mixRgb;
 using tesmar::ui::stepRgb;
 
+void setInnerShadow (tesmar::ui::LayerNode& node, float dy, float radius, float alpha)
+{
+    node.innerShadow = true;
+    node.innerDy = dy;
+    node.innerRadius = radius;
+    node.innerAlpha = alpha;
+}
+
+void setDropShadow (tesmar::ui::LayerNode& node, float dy, float radius, float alpha)
+{
+    node.shadow = true;
+    node.shadowDy = dy;
+    node.shadowRadius = radius;
+    node.shadowAlpha = alpha;
+}
+
 int stateColour (int base, int hoverColour, float hover, float press)
 {
     auto c = mixRgb (base, hoverColour, std::max (hover, press));
@@ -48,10 +64,7 @@ void addFader (LayerList& list, const FaderLook& f)
 
     auto& thumb = list.addRect (f.name + " kapak", thumbX - t / 2, f.y - k / 2, t, k,
         f.enabled ? colours::ivory : colours::grey);
-    thumb.shadow = true;
-    thumb.shadowDy = 1;
-    thumb.shadowRadius = 3;
-    thumb.shadowAlpha = 0.6f;
+    setDropShadow (thumb, 1, 3, 0.6f);
 }
 
 void addSwitch (LayerList& list, const SwitchLook& s)
@@ -77,10 +90,7 @@ void addSwitch (LayerList& list, const SwitchLook& s)
             {
                 cell.gradientTop = mixRgb (cell.gradientTop, dimRgb (0x303137), q);
                 cell.gradientBottom = mixRgb (cell.gradientBottom, dimRgb (0x2A2B30), q);
-                cell.innerShadow = true;
-                cell.innerDy = 1;
-                cell.innerRadius = 4;
-                cell.innerAlpha = 0.6f * q;
+                setInnerShadow (cell, 1, 4, 0.6f * q);
             }
             list.addRect (s.name + " secili ust", cellX, s.y + 1, c - 2, 1, s.enabled ? colours::ivory : colours::grey,
                 -1, 1.0f, 0.55f);
@@ -91,10 +101,7 @@ void addSwitch (LayerList& list, const SwitchLook& s)
                 mixRgb (mixRgb (0x141517, 0x212226, m), dimRgb (0x212226), q));
             if (q > 0.0f)
             {
-                cell.innerShadow = true;
-                cell.innerDy = 1;
-                cell.innerRadius = 4;
-                cell.innerAlpha = 0.6f * q;
+                setInnerShadow (cell, 1, 4, 0.6f * q);
             }
         }
 
@@ -130,17 +137,11 @@ void addLamp (LayerList& list, const LampLook& l)
             {
                 body.gradientTop = mixRgb (body.gradientTop, dimRgb (0x2C2D32), p);
                 body.gradientBottom = mixRgb (body.gradientBottom, dimRgb (0x1F2024), p);
-                body.innerShadow = true;
-                body.innerDy = 2;
-                body.innerRadius = 4;
-                body.innerAlpha = 0.5f * p;
+                setInnerShadow (body, 2, 4, 0.5f * p);
             }
             if (p < 0.5f)
             {
-                body.shadow = true;
-                body.shadowDy = 2;
-                body.shadowRadius = 6;
-                body.shadowAlpha = 0.5f * (1.0f - 2.0f * p);
+                setDropShadow (body, 2, 6, 0.5f * (1.0f - 2.0f * p));
             }
             break;
         }
@@ -155,10 +156,7 @@ void addLamp (LayerList& list, const LampLook& l)
             if (p > 0.0f)
                 fill = mixRgb (fill, dimRgb (l.style), p);
             auto& body = list.addRect (l.name + " govde", l.x, l.y, l.width, l.height, fill);
-            body.innerShadow = true;
-            body.innerDy = 2;
-            body.innerRadius = 4;
-            body.innerAlpha = 0.35f;
+            setInnerShadow (body, 2, 4, 0.35f);
             lampStroke = -1;
             lampFill = 0x16171A;
             textColour = 0x16171A;

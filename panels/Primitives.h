@@ -58,6 +58,10 @@ struct LampLook
 
 void addLamp (tesmar::ui::LayerList& list, const LampLook& look);
 
+// The inner shadow and the drop shadow of a rect node, offset downward by dy.
+void setInnerShadow (tesmar::ui::LayerNode& node, float dy, float radius, float alpha);
+void setDropShadow (tesmar::ui::LayerNode& node, float dy, float radius, float alpha);
+
 // The state colour of a control: its base moved toward the hover colour by the stronger of hover and press,
 // then toward the base's dimmed tone by the press.
 int stateColour (int base, int hoverColour, float hover, float press);

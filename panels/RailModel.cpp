@@ -183,6 +183,25 @@ RailModel makeRailModel (const RailValues& v, const std::array<HoverPress, chrom
     return m;
 }
 
+namespace
+{
+// A fader of the rail for control c, drawn from the model's value and the control's eased levels.
+FaderLook railFader (const RailModel& m, int c, float x, float y, float width, int accent)
+{
+    FaderLook f;
+    f.name = rail::item (c).label;
+    f.x = x;
+    f.y = y;
+    f.width = width;
+    f.value = m.faderValues[(size_t) c];
+    f.enabled = ! m.bypassOn;
+    f.hover = m.hover[(size_t) c];
+    f.press = m.press[(size_t) c];
+    f.accent = accent;
+    return f;
+}
+} // namespace
+
 LayerList railLayers (const RailModel& m)
 {
     using namespace colours;
@@ -205,21 +224,10 @@ LayerList railLayers (const RailModel& m)
     list.addText ("DEPTH ortalama", 742, 116, "AVG", 13.0f, grey, 14.0f, 'L');
     list.addText ("DEPTH deger", 940, 86, m.depthText, 44.0f, v, 2.0f, 'R');
     list.addText ("DEPTH birim", 970, 116, "DB", 13.0f, grey, 14.0f, 'R');
-    {
-        FaderLook f;
-        f.name = "DEPTH";
-        f.x = 742;
-        f.y = 160;
-        f.width = 228;
-        f.value = m.faderValues[chrome::depth];
-        f.large = true;
-        f.enabled = enabled;
-        f.ticks = 21;
-        f.hover = h (chrome::depth);
-        f.press = p (chrome::depth);
-        f.accent = saffron;
-        addFader (list, f);
-    }
+    auto depthFader = railFader (m, chrome::depth, 742, 160, 228, saffron);
+    depthFader.large = true;
+    depthFader.ticks = 21;
+    addFader (list, depthFader);
     list.addRect ("ray ayrac 1", 742, 192, 228, 1, slate);
 
     // SHARPNESS, SELECTIVITY
@@ -231,17 +239,8 @@ LayerList railLayers (const RailModel& m)
         const int labelColour = mixRgb (mixRgb (grey, ivory, (1.0f - p (c)) * h (c)), saffron, p (c));
         list.addLabel (name + " etiket", 742, y, name, labelColour, 10.0f, 'L');
         list.addText (name + " deger", 970, y - 3, m.faderTexts[(size_t) c], 15.0f, v, 4.0f, 'R');
-        FaderLook f;
-        f.name = name;
-        f.x = 742;
-        f.y = y + 30;
-        f.width = 228;
-        f.value = m.faderValues[(size_t) c];
-        f.enabled = enabled;
+        auto f = railFader (m, c, 742, y + 30, 228, saffron);
         f.thumbHeight = 16;
-        f.hover = h (c);
-        f.press = p (c);
-        f.accent = saffron;
         addFader (list, f);
     }
     list.addRect ("ray ayrac 2", 742, 304, 228, 1, slate);
@@ -258,17 +257,8 @@ LayerList railLayers (const RailModel& m)
             mixRgb (mixRgb (grey, ivory, (1.0f - p (c)) * h (c)), accent, p (c)), 14.0f, 'L');
         list.addText (name + " deger", x + 106, y, m.faderTexts[(size_t) c], 9.0f,
             m.bypassOn ? grey : (soft ? accent : ivory), 4.0f, 'R');
-        FaderLook f;
-        f.name = name;
-        f.x = x;
-        f.y = y + 22;
-        f.width = 106;
-        f.value = m.faderValues[(size_t) c];
-        f.enabled = enabled;
+        auto f = railFader (m, c, x, y + 22, 106, accent);
         f.thumbHeight = 12;
-        f.hover = h (c);
-        f.press = p (c);
-        f.accent = accent;
         addFader (list, f);
     }
     list.addRect ("ray ayrac 3", 742, 396, 228, 1, slate);

@@ -176,9 +176,7 @@ void RailPanel::mouseDown (const juce::MouseEvent& e)
         {
             pressed = item;
             levels[(size_t) item].hover.target = levels[(size_t) item].press.target = 1.0f;
-            const auto& it = rail::item (item);
-            drag = FaderDrag (it.trackX, it.trackWidth);
-            drag.press (p.x, parameter.getValue());
+            grip.press (parameter, rail::item (item).trackX, rail::item (item).trackWidth, p.x);
         }
     }
     else if (e.mods.isLeftButtonDown() && ! (item == chrome::delta && bypassed()))
@@ -199,22 +197,8 @@ void RailPanel::mouseDown (const juce::MouseEvent& e)
 
 void RailPanel::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! chrome::isFader (pressed) || ! e.mouseWasDraggedSinceMouseDown())
-        return;
-    auto& parameter = *params[(size_t) pressed];
-    const float x = design (e).x;
-    const bool fine = e.mods.isShiftDown() || e.mods.isCtrlDown();
-
-    float value;
-    if (! drag.isDragging())
-    {
-        gesture.begin (parameter);
-        value = drag.start (x, parameter.getValue(), fine);
-    }
-    else
-        value = drag.move (x, parameter.getValue(), fine);
-    if (value != parameter.getValue())
-        gesture.set (value);
+    if (chrome::isFader (pressed) && e.mouseWasDraggedSinceMouseDown())
+        grip.drag (design (e).x, e.mods.isShiftDown() || e.mods.isCtrlDown());
 }
 
 void RailPanel::mouseUp (const juce::MouseEvent& e)
@@ -222,8 +206,7 @@ void RailPanel::mouseUp (const juce::MouseEvent& e)
     if (pressed >= 0)
     {
         levels[(size_t) pressed].press.target = 0.0f;
-        gesture.end();
-        drag.release();
+        grip.release();
         const int was = std::exchange (pressed, -1);
         pressedSegment = -1;
         const auto p = design (e);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kit/TesmarValueEntry.h"
-#include "panels/FaderDrag.h"
 #include "panels/RailModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,8 +63,7 @@ private:
     bool seenAny = false, dirty = true;
 
     int hovered = -1, hoveredSegment = -1, pressed = -1, pressedSegment = -1;
-    FaderDrag drag { 0, 1 };
-    DragGesture gesture;
+    FaderGrip grip;
 
     std::array<tesmar::ui::EntryParam, chrome::faderCount> entries;
     tesmar::ui::TesmarValueEntry* valueEntry = nullptr;

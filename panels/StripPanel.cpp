@@ -77,12 +77,7 @@ void addSlot (LayerList& list, const std::string& letter, int code, bool active,
     }
     auto& frame = list.addRect (letter + " yuvasi", x, 8, 26, 24, fill, mixRgb (colours::slate, colours::grey, m));
     if (p > 0.0f)
-    {
-        frame.innerShadow = true;
-        frame.innerDy = 1;
-        frame.innerRadius = 4;
-        frame.innerAlpha = 0.6f * p;
-    }
+        setInnerShadow (frame, 1, 4, 0.6f * p);
     list.addText (letter + " harf", x + 13, 15, letter, 10.0f, mixRgb (colours::dimGrey, colours::grey, m), 14.0f,
         'C');
 }

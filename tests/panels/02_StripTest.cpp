@@ -1,5 +1,6 @@
 #include "kit/Motion.h"
 #include "panels/StripPanel.h"
+#include "support/LayerLookup.h"
 #include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
@@ -9,17 +10,6 @@ namespace
 using namespace reso::ui;
 using namespace reso::test;
 using tesmar::ui::LayerList;
-using tesmar::ui::LayerNode;
-
-const LayerNode& node (const LayerList& list, const std::string& name)
-{
-    for (const auto& n : list.nodes)
-        if (n.name == name)
-            return n;
-    ADD_FAILURE() << "no node " << name;
-    static const LayerNode none;
-    return none;
-}
 
 //==============================================================================
 struct HitCase

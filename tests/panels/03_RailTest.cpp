@@ -1,8 +1,7 @@
-#include "kit/Motion.h"
+#include "PanelFixture.h"
 #include "panels/RailPanel.h"
-#include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
 #include "support/GestureLog.h"
+#include "support/LayerLookup.h"
 #include "support/MouseEvents.h"
 #include "visualisation/DepthTable.h"
 
@@ -16,20 +15,7 @@ using namespace reso;
 using namespace reso::ui;
 using namespace reso::test;
 using tesmar::ui::LayerList;
-using tesmar::ui::LayerNode;
 using Outcome = tesmar::ui::TesmarValueEntry::Outcome;
-
-void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-const LayerNode& node (const LayerList& list, const std::string& name)
-{
-    for (const auto& n : list.nodes)
-        if (n.name == name)
-            return n;
-    ADD_FAILURE() << "no node " << name;
-    static const LayerNode none;
-    return none;
-}
 
 //==============================================================================
 TEST (RailTexts, AsTheRailWritesThem)
@@ -207,52 +193,18 @@ TEST (RailLayers, PressedControls)
 }
 
 //==============================================================================
-// A rail on a processor's parameters, inside an editor-like parent that holds the shared entry.
-class Rail : public ::testing::Test
+// The rail on a processor's parameters.
+class Rail : public PanelOnProcessor<RailPanel>
 {
 protected:
-    std::unique_ptr<ResoProcessor> processor;
-    juce::Component editor;
-    tesmar::ui::TesmarValueEntry entry;
-    std::unique_ptr<RailPanel> panel;
-
-    void SetUp() override
-    {
-        userDataFolder().deleteRecursively();
-        tesmar::ui::motion::setReduceMotion (true);
-        processor = std::make_unique<ResoProcessor>();
-        editor.setBounds (0, 0, 1000, 560);
-        editor.addChildComponent (entry);
-        panel = std::make_unique<RailPanel> (processor->getParameters());
-        panel->setValueEntry (&entry);
-        editor.addAndMakeVisible (*panel);
-    }
-
-    void TearDown() override
-    {
-        entry.close (false);
-        panel.reset();
-        processor.reset();
-        pump (10);
-        tesmar::ui::motion::setReduceMotion (false);
-    }
-
-    juce::RangedAudioParameter& param (const char* id) { return *processor->getParameters().getParameter (id); }
     float value (const char* id) { return param (id).getValue(); }
-    int undoSteps() { return processor->getEditState().getNumUndoSteps(); }
 
     // a design point in the panel's coordinates
     static juce::Point<float> at (float x, float y) { return { x - rail::originX, y - rail::originY }; }
 
     Outcome type (int fader, const juce::String& text, bool apply = true)
     {
-        panel->openEntry (fader);
-        EXPECT_TRUE (entry.isOpen());
-        entry.textBox().setText (text, juce::dontSendNotification);
-        entry.close (apply);
-        pump();
-        panel->tick();
-        return entry.lastOutcome();
+        return typeInto ([&] { panel->openEntry (fader); }, text, apply);
     }
 };
 

@@ -1,7 +1,5 @@
-#include "kit/Motion.h"
+#include "PanelFixture.h"
 #include "panels/LowProtectPanel.h"
-#include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
 #include "support/GestureLog.h"
 #include "support/MouseEvents.h"
 
@@ -13,8 +11,6 @@ using namespace reso;
 using namespace reso::ui;
 using namespace reso::test;
 using Outcome = tesmar::ui::TesmarValueEntry::Outcome;
-
-void pump (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 TEST (LowProtectText, OffAtTheBottom)
 {
@@ -46,48 +42,17 @@ TEST (LowProtectLayers, BypassDrawsTheFaderDisabled)
     EXPECT_EQ (list.find ("LOW PROTECT deger")->colour, 0x8C8A85);
 }
 
-class LowProtect : public ::testing::Test
+// The low-protect panel on a processor's parameters.
+class LowProtect : public PanelOnProcessor<LowProtectPanel>
 {
 protected:
-    std::unique_ptr<ResoProcessor> processor;
-    juce::Component editor;
-    tesmar::ui::TesmarValueEntry entry;
-    std::unique_ptr<LowProtectPanel> panel;
-
-    void SetUp() override
-    {
-        userDataFolder().deleteRecursively();
-        tesmar::ui::motion::setReduceMotion (true);
-        processor = std::make_unique<ResoProcessor>();
-        editor.setBounds (0, 0, 1000, 560);
-        editor.addChildComponent (entry);
-        panel = std::make_unique<LowProtectPanel> (processor->getParameters());
-        panel->setValueEntry (&entry);
-        editor.addAndMakeVisible (*panel);
-    }
-
-    void TearDown() override
-    {
-        entry.close (false);
-        panel.reset();
-        processor.reset();
-        pump (10);
-        tesmar::ui::motion::setReduceMotion (false);
-    }
-
-    juce::RangedAudioParameter& lowProtect() { return *processor->getParameters().getParameter ("low_protect"); }
+    juce::RangedAudioParameter& lowProtect() { return param ("low_protect"); }
     float hz() { return lowProtect().convertFrom0to1 (lowProtect().getValue()); }
     static juce::Point<float> at (float x, float y) { return { x - lowprotect::originX, y - lowprotect::originY }; }
 
     Outcome type (const juce::String& text, bool apply = true)
     {
-        panel->openEntry();
-        EXPECT_TRUE (entry.isOpen());
-        entry.textBox().setText (text, juce::dontSendNotification);
-        entry.close (apply);
-        pump();
-        panel->tick();
-        return entry.lastOutcome();
+        return typeInto ([&] { panel->openEntry(); }, text, apply);
     }
 };
 
@@ -97,7 +62,7 @@ TEST_F (LowProtect, TypedOffSetsTheBottomAndReadsOff)
     EXPECT_FLOAT_EQ (hz(), 40.0f);
     EXPECT_EQ (lowProtect().getValue(), 0.0f);
     EXPECT_EQ (panel->model().text, "OFF");
-    EXPECT_EQ (processor->getEditState().getNumUndoSteps(), 1);
+    EXPECT_EQ (undoSteps(), 1);
 }
 
 struct Typed
@@ -156,7 +121,7 @@ TEST_F (LowProtect, DragWheelAndResetAreEachOneStep)
     dragThrough (*panel, at (300, 527), { at (350, 527) });
     click (*panel, at (300, 527), right);
     EXPECT_FLOAT_EQ (hz(), 250.0f);
-    EXPECT_EQ (processor->getEditState().getNumUndoSteps(), 5);
+    EXPECT_EQ (undoSteps(), 5);
 }
 
 TEST_F (LowProtect, BypassedItStillDrags)
@@ -176,7 +141,7 @@ TEST_F (LowProtect, GoingAwayMidDragEndsTheGesture)
     panel->mouseDrag (mouseEvent (*panel, at (300, 527), left, 1, true, down));
     panel.reset();
     EXPECT_EQ (log.events[log.events.size() - 1], "end");
-    EXPECT_EQ (processor->getEditState().getNumUndoSteps(), 1);
+    EXPECT_EQ (undoSteps(), 1);
 }
 
 } // namespace
