@@ -41,8 +41,22 @@ void EntryParam::endChangeGesture()
 // component takes the keyboard focus away from the box.
 struct TesmarValueEntry::MouseWatcher : public juce::MouseListener
 {
-    explicit MouseWatcher (TesmarValueEntry& e) : entry (e) { juce::Desktop::getInstance().addGlobalMouseListener (this); }
-    ~MouseWatcher() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+    explicit MouseWatcher (TesmarValueEntry& e) : entry (e) {}
+    ~MouseWatcher() override { stop(); }
+
+    void start()
+    {
+        if (! watching)
+            juce::Desktop::getInstance().addGlobalMouseListener (this);
+        watching = true;
+    }
+
+    void stop()
+    {
+        if (watching)
+            juce::Desktop::getInstance().removeGlobalMouseListener (this);
+        watching = false;
+    }
 
     void mouseDown (const juce::MouseEvent& e) override
     {
@@ -52,9 +66,10 @@ struct TesmarValueEntry::MouseWatcher : public juce::MouseListener
     }
 
     TesmarValueEntry& entry;
+    bool watching = false;
 };
 
-TesmarValueEntry::TesmarValueEntry()
+TesmarValueEntry::TesmarValueEntry() : watcher (std::make_unique<MouseWatcher> (*this))
 {
     setVisible (false);
     setWantsKeyboardFocus (false);
@@ -68,6 +83,7 @@ TesmarValueEntry::TesmarValueEntry()
     editor.setIndents (0, 0);
     editor.setJustification (juce::Justification::centred);
     editor.setSelectAllWhenFocused (true);
+    editor.setInputRestrictions (64); // a value with its unit is a few characters; a paste is cut there
     editor.onReturnKey = [this] { close (true); };
     editor.onEscapeKey = [this] { close (false); };
     // focus loss is reported later through the message queue: by then this box may have been closed and
@@ -137,7 +153,7 @@ void TesmarValueEntry::openFor (juce::Component& host, EntryParam& param, const 
     setBounds (bounds);
     setVisible (true);
     toFront (false);
-    watcher = std::make_unique<MouseWatcher> (*this);
+    watcher->start();
     editor.grabKeyboardFocus();
     editor.selectAll();
 }
@@ -175,7 +191,7 @@ void TesmarValueEntry::close (bool apply)
         onOutcome (outcome);
 }
 
-void TesmarValueEntry::stopWatching() { watcher.reset(); }
+void TesmarValueEntry::stopWatching() { watcher->stop(); }
 
 void TesmarValueEntry::applyColours()
 {
