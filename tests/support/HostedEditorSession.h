@@ -42,6 +42,10 @@ public:
     {
         if (instance == nullptr)
             return false;
+        // a returning user: no greeting card over the panels
+        const auto data = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tesmar/ORVEL");
+        data.createDirectory();
+        data.getChildFile ("quickstart.seen").create();
         audio = std::make_unique<host::RealtimeAudio> (*instance, 48000.0, 512);
         audio->start();
         window = std::make_unique<host::EditorWindowHost> (*instance);
@@ -50,7 +54,7 @@ public:
         const bool shown = HostedPlugin::pumpUntil ([this] {
             return window->topLevelWindow()->isShowing() && window->editorBounds().getWidth() > 100;
         });
-        pump (300);
+        pump (1400); // the opening reveal has run: the panels show their own colours
         return shown;
     }
 
