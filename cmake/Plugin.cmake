@@ -26,7 +26,15 @@ target_sources(OrvelPlugin PRIVATE processor/PluginEntry.cpp)
 target_link_libraries(OrvelPlugin PRIVATE orvel_core)
 # the address for every wrapper file, not only the LV2 one (the distribution's framework checks it everywhere)
 target_compile_definitions(OrvelPlugin PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0 JucePlugin_LV2URI="${ORVEL_LV2_URI}")
+# the standalone program brings its own application class (a quit from the terminal closes its dialogs first)
+target_compile_definitions(OrvelPlugin PUBLIC JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_sources(OrvelPlugin_Standalone PRIVATE processor/StandaloneApp.cpp)
 set_target_properties(OrvelPlugin_Standalone PROPERTIES OUTPUT_NAME orvel)
+# LV2 hosts hand over their event buffers as they lay them out (jalv's sit at 4-byte alignment where LV2
+# promises 8, harmless on x86): the sanitized LV2 wrapper does not stop on the host's alignment
+if(ORVEL_SANITIZE STREQUAL "address")
+    target_compile_options(OrvelPlugin_LV2 PRIVATE -fno-sanitize=alignment)
+endif()
 orvel_set_warnings(OrvelPlugin)
 
 # Where the bundles land in the build tree, for the tests that host them and for the installer.

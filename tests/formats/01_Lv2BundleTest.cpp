@@ -90,6 +90,15 @@ TEST (Lv2Bundle, JalvLoadsItHeadless)
 {
     if (! haveProgram ("jalv") || ! haveProgram ("jackd"))
         GTEST_SKIP() << "jalv or jackd missing";
+#ifdef ORVEL_NO_FOREIGN_HOSTS
+    GTEST_SKIP() << "a ThreadSanitizer module does not load into a host built without it";
+#endif
+#ifdef ORVEL_HOST_PRELOAD
+    // jalv's own leaks are not ours to report
+    const juce::String preload = "LD_PRELOAD='" ORVEL_HOST_PRELOAD "' ASAN_OPTIONS=detect_leaks=0 ";
+#else
+    const juce::String preload;
+#endif
 
     const auto server = "orvel-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
     std::string jackd = "/usr/bin/jackd", name = ("--name=" + server).toStdString(), noRt = "--no-realtime", d = "-d",
@@ -100,7 +109,7 @@ TEST (Lv2Bundle, JalvLoadsItHeadless)
     std::this_thread::sleep_for (std::chrono::seconds (2));
 
     const auto [output, exitCode] = shell ("(echo controls; sleep 2) | JACK_DEFAULT_SERVER='" + server
-                                           + "' JACK_NO_START_SERVER=1 timeout 30 jalv '" + uri + "'");
+                                           + "' JACK_NO_START_SERVER=1 " + preload + "timeout 30 jalv '" + uri + "'");
     ::kill (pid, SIGTERM);
     ::waitpid (pid, nullptr, 0);
 
