@@ -75,7 +75,7 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     content->setBounds (0, 0, editorsize::designWidth, editorsize::designHeight);
 
     strip = std::make_unique<ui::StripStandIn>();
-    historyView = std::make_unique<ui::HistoryViewStandIn>();
+    historyView = std::make_unique<ui::UfukView> (processor);
     rail = makeRail();
     lowProtect = makeLowProtect();
     browser = std::make_unique<ui::OverlayStandIn> ("Preset browser", "PRESETS", browserCard);

@@ -5,6 +5,7 @@
 #include "kit/TesmarLookAndFeel.h"
 #include "kit/TesmarResizeCorner.h"
 #include "kit/TesmarUiSettings.h"
+#include "visualisation/UfukView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -84,7 +85,7 @@ public:
     tesmar::ui::TesmarUiSettings& getUiSettings() noexcept { return uiSettings; }
     tesmar::ui::TesmarLookAndFeel& getKitLookAndFeel() noexcept { return lookAndFeel; }
     ui::StripStandIn& getStrip() noexcept { return *strip; }
-    ui::HistoryViewStandIn& getHistoryView() noexcept { return *historyView; }
+    ui::UfukView& getHistoryView() noexcept { return *historyView; }
     ui::PanelStandIn& getRail() noexcept { return *rail; }
     ui::PanelStandIn& getLowProtect() noexcept { return *lowProtect; }
     ui::OverlayStandIn& getBrowser() noexcept { return *browser; }
@@ -103,7 +104,7 @@ private:
 
     std::unique_ptr<Content> content;
     std::unique_ptr<ui::StripStandIn> strip;
-    std::unique_ptr<ui::HistoryViewStandIn> historyView;
+    std::unique_ptr<ui::UfukView> historyView;
     std::unique_ptr<ui::PanelStandIn> rail, lowProtect;
     std::unique_ptr<ui::OverlayStandIn> browser, gear;
     std::unique_ptr<tesmar::ui::TesmarResizeCorner> corner;
