@@ -127,6 +127,9 @@ void UfukView::selectRenderer (bool forceSoftware)
     }
 
     log ("renderer: " + renderer->describe());
+    // drawing in the component covers it whole, so the editor need not paint the background under it
+    setOpaque (renderer->paintsInComponent());
+    frameSubmitted = false;
     updateRendererArea();
     needsRebuild = true;
     repaint();
@@ -213,6 +216,7 @@ void UfukView::tick (double dt)
     builder.build (state, frame, layersToBuild);
 
     renderer->submit (frame);
+    frameSubmitted = true;
     renderer->requestRepaint();
 
     const bool jump = tesmar::ui::motion::isReduceMotion() || tesmar::ui::motion::isMotionStill (this);
@@ -286,7 +290,11 @@ void UfukView::paint (juce::Graphics& g)
 {
     g.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f));
     if (renderer != nullptr && renderer->paintsInComponent())
+    {
+        if (! frameSubmitted)
+            scene::ScenePainter::paintBackground (g);
         renderer->paint (g);
+    }
     else
     {
         if (renderer == nullptr)

@@ -143,6 +143,7 @@ private:
     std::array<HandleEase, 2> focusHandles;
 
     bool needsRebuild = true, overlayDirty = true;
+    bool frameSubmitted = false; // the current renderer has a frame to draw
     int frameCounter = 0;
     double peak = 0.0, peakTimer = 0.0;
     double previousDeltaFade = 0.0, previousBypassFade = 0.0;

@@ -166,10 +166,22 @@ void WellFurnitureLayer::rebuild (const OverlayModel& model)
 
 void WellFurnitureLayer::paint (juce::Graphics& g)
 {
+    // the frame's inner shadow is a blur: made once per pixel scale, then only copied
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (shadow.isNull() || scale != shadowScale)
+    {
+        shadowScale = scale;
+        shadow = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (700.0f * scale)),
+                              std::max (1, juce::roundToInt (500.0f * scale)), true);
+        juce::Graphics s (shadow);
+        s.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f).scaled (scale));
+        juce::Path frame;
+        frame.addRectangle (12.0f, 48.0f, 700.0f, 500.0f);
+        tesmar::detail::drawInnerShadow (s, frame, juce::Colours::black.withAlpha (0.6f), 6.0f, 0.0f, 2.0f);
+    }
+    g.drawImageTransformed (shadow, juce::AffineTransform::scale (1.0f / scale));
+
     g.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f));
-    juce::Path frame;
-    frame.addRectangle (12.0f, 48.0f, 700.0f, 500.0f);
-    tesmar::detail::drawInnerShadow (g, frame, juce::Colours::black.withAlpha (0.6f), 6.0f, 0.0f, 2.0f);
     tesmar::ui::paintLayers (g, list);
 }
 

@@ -78,6 +78,8 @@ private:
     tesmar::ui::LayerList list;
     OverlayModel shown;
     int rebuilds = 0;
+    juce::Image shadow; // the frame's inner shadow at shadowScale pixels per unit
+    float shadowScale = 0.0f;
 };
 
 } // namespace reso::ui
