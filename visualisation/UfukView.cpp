@@ -418,6 +418,11 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
             draggedFocus = focus;
             pointer.start (p);
             parameter.beginChangeGesture();
+            // the grabbed handle is the hovered one, so that letting go elsewhere takes its highlight off
+            if (hoveredFocus >= 0 && hoveredFocus != focus)
+                focusHandles[(size_t) hoveredFocus].hoverTarget = 0.0;
+            hoveredBand = -1;
+            hoveredFocus = focus;
             focusHandles[(size_t) focus].hoverTarget = 1.0;
             focusHandles[(size_t) focus].dragTarget = 1.0;
         }

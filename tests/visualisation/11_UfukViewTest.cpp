@@ -384,6 +384,14 @@ TEST_F (View, HoverFindsHandlesAndLightsTheFocusHandleUp)
     for (int i = 0; i < 40; ++i)
         view->tick (1.0 / 30.0);
     EXPECT_EQ (view->getFurniture().model().activeFocusHandle, -1);
+
+    // grabbed without a hover first, dragged away and let go there: the highlight goes off again
+    view->mouseDown (event ({ 15, 300 }, left));
+    view->mouseDrag (event ({ 300, 300 }, left));
+    view->mouseUp (event ({ 300, 300 }, left));
+    for (int i = 0; i < 40; ++i)
+        view->tick (1.0 / 30.0);
+    EXPECT_EQ (view->getFurniture().model().activeFocusHandle, -1);
 }
 
 TEST_F (View, FurnitureIsRebuiltOnlyWhenSomethingOnItChanges)
