@@ -1,5 +1,6 @@
 #include "presets/SafeRead.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -83,7 +84,7 @@ bool stringFromUtf8 (const void* data, std::size_t size, juce::String& out)
         size -= 3;
     }
 
-    if (size > (std::size_t) INT_MAX || !isWellFormedUtf8 (bytes, size))
+    if (size > (std::size_t) INT_MAX || ! isWellFormedUtf8 (bytes, size))
         return false;
 
     out = size == 0 ? juce::String() : juce::String::fromUTF8 (bytes, (int) size);
@@ -104,7 +105,7 @@ bool readTextFile (const juce::File& file, std::size_t maxBytes, juce::String& o
 
     // asked first, so a FIFO or a device is never opened at all
     struct stat info;
-    if (::stat (path.toRawUTF8(), &info) != 0 || !isRegularFile (info, maxBytes))
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! isRegularFile (info, maxBytes))
         return false;
 
     // never waits, even if the path was swapped for a FIFO since the question
@@ -160,21 +161,21 @@ public:
     bool document()
     {
         skipSpace();
-        if (startsWith ("<?") && !skipPast ("?>")) // the declaration, before the root only
+        if (startsWith ("<?") && ! skipPast ("?>")) // the declaration, before the root only
             return false;
-        if (!skipSpaceAndComments() || !startsWith ("<") || startsWith ("<!") || startsWith ("<?"))
+        if (! skipSpaceAndComments() || ! startsWith ("<") || startsWith ("<!") || startsWith ("<?"))
             return false;
 
         // the root element and everything in it
-        if (!startTag())
+        if (! startTag())
             return false;
-        while (!open.empty())
+        while (! open.empty())
         {
             if (p >= end)
                 return false;
             if (*p == '&')
             {
-                if (!reference())
+                if (! reference())
                     return false;
             }
             else if (*p != '<')
@@ -183,24 +184,24 @@ public:
             }
             else if (startsWith ("</"))
             {
-                if (!endTag())
+                if (! endTag())
                     return false;
             }
             else if (startsWith ("<!--"))
             {
-                if (!skipPast ("-->"))
+                if (! skipPast ("-->"))
                     return false;
             }
             else if (startsWith ("<![CDATA["))
             {
-                if (!skipPast ("]]>"))
+                if (! skipPast ("]]>"))
                     return false;
             }
             else if (startsWith ("<!") || startsWith ("<?"))
             {
                 return false; // declarations, and instructions inside an element (the parser loops on those)
             }
-            else if (!startTag())
+            else if (! startTag())
             {
                 return false;
             }
@@ -239,7 +240,7 @@ private:
     bool skipSpaceAndComments() noexcept
     {
         for (skipSpace(); startsWith ("<!--"); skipSpace())
-            if (!skipPast ("-->"))
+            if (! skipPast ("-->"))
                 return false;
         return true;
     }
@@ -257,7 +258,7 @@ private:
     // An ASCII name: what our files use.
     bool name (std::string_view& result) noexcept
     {
-        if (p >= end || !isNameStart (*p))
+        if (p >= end || ! isNameStart (*p))
             return false;
         const auto* start = p;
         while (p < end && isNameChar (*p))
@@ -300,7 +301,7 @@ private:
         }
 
         std::string_view entity;
-        if (!name (entity) || p >= end || *p != ';')
+        if (! name (entity) || p >= end || *p != ';')
             return false;
         ++p;
         return entity == "lt" || entity == "gt" || entity == "amp" || entity == "quot" || entity == "apos";
@@ -310,8 +311,9 @@ private:
     {
         ++p; // '<'
         std::string_view tag;
-        if (!name (tag))
+        if (! name (tag))
             return false;
+        attributes.clear();
 
         for (;;)
         {
@@ -331,8 +333,12 @@ private:
             }
 
             std::string_view attribute;
-            if (!spaced || !name (attribute))
+            if (! spaced || ! name (attribute))
                 return false;
+            // a name given twice is not XML, and readers disagree on which value counts
+            if (std::find (attributes.begin(), attributes.end(), attribute) != attributes.end())
+                return false;
+            attributes.push_back (attribute);
             skipSpace();
             if (p >= end || *p != '=')
                 return false;
@@ -347,7 +353,7 @@ private:
                     return false;
                 if (*p == '&')
                 {
-                    if (!reference())
+                    if (! reference())
                         return false;
                 }
                 else
@@ -365,7 +371,7 @@ private:
     {
         p += 2; // "</"
         std::string_view tag;
-        if (!name (tag) || tag != open.back())
+        if (! name (tag) || tag != open.back())
             return false;
         skipSpace();
         if (p >= end || *p != '>')
@@ -378,7 +384,8 @@ private:
     const char* p;
     const char* const end;
     const int limit;
-    std::vector<std::string_view> open; // the elements entered and not yet closed
+    std::vector<std::string_view> open;       // the elements entered and not yet closed
+    std::vector<std::string_view> attributes; // the names of the start tag being read
 };
 } // namespace
 
@@ -390,7 +397,7 @@ bool isPlainXml (const juce::String& text, int maxDepth)
 
 std::unique_ptr<juce::XmlElement> parseXmlWithinLimits (const juce::String& text, int maxDepth)
 {
-    if (!isWellFormed (text) || !isPlainXml (text, maxDepth))
+    if (! isWellFormed (text) || ! isPlainXml (text, maxDepth))
         return {};
     return juce::parseXML (text);
 }
@@ -403,7 +410,7 @@ juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings)
             return {};
 
     juce::var parsed;
-    if (!isWellFormed (text) || juce::JSON::parse (text, parsed).failed())
+    if (! isWellFormed (text) || juce::JSON::parse (text, parsed).failed())
         return {};
     return parsed;
 }

@@ -116,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P (
         XmlCase { "QuotedSlashDoesNotCloseATag", repeat ("<a x=\"/>\">", 33) + repeat ("</a>", 33), false },
         XmlCase { "RawLessThanInAnAttribute", "<a x=\"<b>\"/>", false },
         XmlCase { "UnquotedAttribute", "<a x=1/>", false },
+        XmlCase { "AttributeGivenTwice", "<a x=\"1\" y=\"2\" x=\"3\"/>", false },
         XmlCase { "StrayClosingTag", "<a></a></a>", false }, XmlCase { "MismatchedClosingTag", "<a><b></a></b>", false },
         XmlCase { "Unterminated", "<a><b/>", false }, XmlCase { "TextAfterTheRoot", "<a/>text", false },
         XmlCase { "DocumentType", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"&e;\">]><r>&e;</r>", false },
