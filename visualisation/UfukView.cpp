@@ -209,7 +209,7 @@ void UfukView::tick (double dt)
 
     auto& state = model.state;
     const auto layersToBuild = buildFlags (needsRebuild, frameCounter == 0, state.deltaFade, previousDeltaFade,
-                                   state.bypassFade, previousBypassFade);
+                                           state.bypassFade, previousBypassFade);
     needsRebuild = false;
     previousDeltaFade = state.deltaFade;
     previousBypassFade = state.bypassFade;
