@@ -8,7 +8,7 @@ juce_add_plugin(OrvelPlugin
     PLUGIN_CODE Tovl
     VERSION 1.0.3
     DESCRIPTION "Resonance suppressor"
-    FORMATS VST3
+    FORMATS ${ORVEL_PLUGIN_FORMATS}
     VST3_CATEGORIES Fx Restoration
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE

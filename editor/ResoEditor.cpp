@@ -94,9 +94,9 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     processor.getEditState().onChange = [this] { refreshStrip(); };
     refreshStrip();
 
-    // the settings file: older width file taken over, the stored motion preference applied process-wide
+    // the settings file: older width file taken over; the overlays apply and store the menu's switches
     editorsettings::migrateLegacyWidth (uiSettings, root);
-    tesmar::ui::motion::setReduceMotion (uiSettings.getBool ("reduceMotion", false));
+    overlays = std::make_unique<EditorOverlays> (*this, processor, uiSettings);
 
     setConstrainer (&constrainer);
     setResizable (true, true);
@@ -120,6 +120,7 @@ ResoEditor::ResoEditor (ResoProcessor& p)
 ResoEditor::~ResoEditor()
 {
     stopTimer();
+    overlays.reset();
 
     const int width = getWidth();
     if (width >= editorsize::minWidth && width <= editorsize::maxWidth)
@@ -162,6 +163,8 @@ void ResoEditor::resized()
         processor.getPluginState().setEditorSize (width, editorsize::heightFor (width));
 
     historyView->updateRendererArea();
+    if (overlays != nullptr)
+        overlays->editorResized();
 
     if (corner != nullptr)
         corner->setBounds (width - cornerSize, height - cornerSize, cornerSize, cornerSize);
@@ -296,6 +299,7 @@ void ResoEditor::handleStripHit (int hit)
 //==============================================================================
 void ResoEditor::timerCallback()
 {
+    overlays->tick();
     refreshStrip();
 
     const int editors = processEditorCount.load();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorOverlays.h"
 #include "editor/RatioConstrainer.h"
 #include "editor/StandInPanels.h"
 #include "kit/TesmarLookAndFeel.h"
@@ -91,6 +92,7 @@ public:
     ui::OverlayStandIn& getBrowser() noexcept { return *browser; }
     ui::OverlayStandIn& getGear() noexcept { return *gear; }
     tesmar::ui::TesmarResizeCorner* getResizeCorner() noexcept { return corner.get(); }
+    EditorOverlays& getOverlays() noexcept { return *overlays; }
 
 private:
     void timerCallback() override;
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<ui::PanelStandIn> rail, lowProtect;
     std::unique_ptr<ui::OverlayStandIn> browser, gear;
     std::unique_ptr<tesmar::ui::TesmarResizeCorner> corner;
+    std::unique_ptr<EditorOverlays> overlays;
 
     int lastEditorCount = -1;
 

@@ -12,10 +12,15 @@ juce::String platformDescription()
     else if ((os & juce::SystemStats::MacOSX) != 0)
         system = "macOS";
 
-   #if JUCE_ARM
-    const juce::String cpu = juce::SystemStats::isOperatingSystem64Bit() ? "arm64" : "arm";
+    // the code this module was built as, not what the system could run
+   #if JUCE_ARM && JUCE_64BIT
+    const juce::String cpu = "arm64";
+   #elif JUCE_ARM
+    const juce::String cpu = "arm";
+   #elif JUCE_64BIT
+    const juce::String cpu = "x64";
    #else
-    const juce::String cpu = juce::SystemStats::isOperatingSystem64Bit() ? "x64" : "x86";
+    const juce::String cpu = "x86";
    #endif
     return system + " " + cpu;
 }
@@ -23,15 +28,6 @@ juce::String platformDescription()
 bool isAbsoluteFilePath (const juce::String& text)
 {
     return text.isNotEmpty() && ! text.contains ("://") && juce::File::isAbsolutePath (text);
-}
-
-bool openLink (const juce::String& target)
-{
-    if (target.isEmpty())
-        return false;
-    if (isAbsoluteFilePath (target))
-        return juce::File (target).startAsProcess();
-    return juce::URL (target).launchInDefaultBrowser();
 }
 
 } // namespace tesmar::ui

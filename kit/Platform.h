@@ -12,9 +12,4 @@ juce::String platformDescription();
 // True for text that names a file by an absolute path on this system rather than a web address.
 bool isAbsoluteFilePath (const juce::String& text);
 
-// Opens a link of the menu or the about window: an absolute file path as a file (the licences folder),
-// anything else as a web address in the default browser; empty text does nothing. False when nothing
-// could be opened.
-bool openLink (const juce::String& target);
-
 } // namespace tesmar::ui

@@ -187,6 +187,7 @@ void UfukView::tick (double dt)
 {
     if (renderer == nullptr)
         return;
+    const double started = nowMs();
 
     if (renderer->hasFailed()
         || (! renderer->paintsInComponent() && ! renderer->isReady() && readiness.expired (nowMs())))
@@ -248,6 +249,7 @@ void UfukView::tick (double dt)
 
     ++frameCounter;
     repaint();
+    tickSeconds = (nowMs() - started) / 1000.0;
 }
 
 bool UfukView::updateCurve (bool force)
@@ -288,6 +290,7 @@ OverlayModel UfukView::overlayModel() const
 //==============================================================================
 void UfukView::paint (juce::Graphics& g)
 {
+    paintStarted = nowMs();
     g.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f));
     if (renderer != nullptr && renderer->paintsInComponent())
     {
@@ -302,6 +305,12 @@ void UfukView::paint (juce::Graphics& g)
         painter.paintOverlay (g, frame);
     }
     paintBandMarker (g);
+}
+
+void UfukView::paintOverChildren (juce::Graphics&)
+{
+    // the frame's work on this thread: its tick, and painting the view with its furniture
+    pacer.noteWork (tickSeconds + (nowMs() - paintStarted) / 1000.0);
 }
 
 void UfukView::paintBandMarker (juce::Graphics& g)

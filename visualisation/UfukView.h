@@ -85,6 +85,7 @@ public:
     OverlayModel overlayModel() const;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void moved() override;
     void parentHierarchyChanged() override;
@@ -148,6 +149,7 @@ private:
     double peak = 0.0, peakTimer = 0.0;
     double previousDeltaFade = 0.0, previousBypassFade = 0.0;
     FramePacer pacer;
+    double tickSeconds = 0.0, paintStarted = 0.0; // for the pacer's estimate of a frame's work
     bool throttled = false;
     int frameRateCap = 0;
 

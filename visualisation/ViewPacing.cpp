@@ -23,11 +23,18 @@ double FramePacer::take (double nowSeconds, int fps) noexcept
     }
     accumulated += nowSeconds - last;
     last = nowSeconds;
-    if (accumulated < 1.0 / std::max (fps, 1) - jitterSeconds)
+    const double period = std::max (1.0 / std::max (fps, 1) - jitterSeconds, work / workShare);
+    if (accumulated < period)
         return 0.0;
     const double dt = std::min (accumulated, longestTick);
     accumulated = 0.0;
     return dt;
+}
+
+void FramePacer::noteWork (double seconds) noexcept
+{
+    if (std::isfinite (seconds) && seconds >= 0.0)
+        work += (std::min (seconds, longestTick * workShare) - work) * workEasing; // at least 10 frames a second
 }
 
 void FramePacer::reset() noexcept

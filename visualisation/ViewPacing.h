@@ -12,11 +12,17 @@ namespace reso::ui
 // (less 4 ms of timer jitter) has gathered, and is given the gathered time, at most 0.1 s, so a stall never
 // causes a burst of catch-up work. The model's fixed 1/60 s steps make the animation speed independent of
 // the rate. The first call after a reset only starts the clock.
+// The message thread is the host's too: frames are also kept at least twice as far apart as a frame's
+// work (tick and paint) takes, so that on a starved machine the view never takes more than about half of
+// that thread's time and the host and the user's input still get through. On a machine that keeps up
+// (a frame's work well under half the frame period) this changes nothing.
 class FramePacer
 {
 public:
     static constexpr int softwareFps = 30, gpuFps = 60;
     static constexpr double jitterSeconds = 0.004, longestTick = 0.1;
+    static constexpr double workShare = 0.5;  // of the message thread's time, at most
+    static constexpr double workEasing = 0.25; // share of a new measurement in the work estimate
 
     // 30 frames per second where the renderer paints inside the component, 60 where it does not; a cap
     // above 0 (many editors open in the process) lowers it.
@@ -24,13 +30,16 @@ public:
 
     // The seconds a tick should advance by now (clock in seconds), or 0 when no tick is due.
     double take (double nowSeconds, int fps) noexcept;
+    // The wall time one frame's work took, s; eased into the estimate that spaces the frames.
+    void noteWork (double seconds) noexcept;
+    double workEstimate() const noexcept { return work; }
     // Stops the clock (hidden or frozen view); the next take starts it again.
     void pause() noexcept { last = 0.0; }
     // Stops the clock and forgets the time gathered.
     void reset() noexcept;
 
 private:
-    double last = 0.0, accumulated = 0.0;
+    double last = 0.0, accumulated = 0.0, work = 0.0;
 };
 
 // How long a renderer drawing outside the component has had to become ready. The clock starts the first

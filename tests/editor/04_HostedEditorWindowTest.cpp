@@ -1,124 +1,24 @@
-#include "editor/RatioConstrainer.h"
-#include "host/EditorWindowHost.h"
-#include "support/HostedPlugin.h"
-#include "support/XCapture.h"
-
-#include <gtest/gtest.h>
+#include "support/HostedEditorWindow.h"
 
 namespace
 {
 using namespace reso;
-using reso::test::HostedPlugin;
+using reso::test::isNear;
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-// The built bundle as a DAW runs it: audio at real-time pace on its own thread and the editor in a
-// top-level window. The plug-in keeps its per-user files under HOME, which the test main made fresh.
-class HostedEditor : public ::testing::Test
+class HostedEditor : public test::HostedEditorTest
 {
-protected:
-    juce::File configFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                  .getChildFile (".config/Tesmar/ORVEL");
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<host::RealtimeAudio> audio;
-    std::unique_ptr<host::EditorWindowHost> window;
-
-    void SetUp() override
-    {
-        configFolder.getChildFile ("ui-settings.json").deleteFile();
-        configFolder.getChildFile ("window.size").deleteFile();
-        instance = create();
-    }
-
-    void TearDown() override { stopAll(); }
-
-    static std::unique_ptr<juce::AudioPluginInstance> create()
-    {
-        juce::String error;
-        auto created = HostedPlugin::create (48000.0, 512, error);
-        EXPECT_NE (created, nullptr) << error;
-        return created;
-    }
-
-    void startAudio()
-    {
-        audio = std::make_unique<host::RealtimeAudio> (*instance, 48000.0, 512);
-        audio->start();
-    }
-
-    // Opens the editor and waits until it shows; false when it did not.
-    bool open()
-    {
-        window = std::make_unique<host::EditorWindowHost> (*instance);
-        if (! window->open())
-            return false;
-        return HostedPlugin::pumpUntil ([this] {
-            return window->topLevelWindow()->isShowing() && window->editorBounds().getWidth() > 100;
-        }) && (pump (200), true);
-    }
-
-    void close()
-    {
-        window.reset();
-        pump (50);
-    }
-
-    void stopAll()
-    {
-        window.reset();
-        if (audio != nullptr)
-            audio->stop();
-        audio.reset();
-        instance.reset();
-        pump (50);
-    }
-
-    juce::Rectangle<int> resizeTo (int w, int h)
-    {
-        window->requestEditorSize (w, h);
-        pump (300);
-        return window->editorBounds();
-    }
-
-    static int displayLimit()
-    {
-        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-        return display != nullptr ? editorsize::maxWidthForUserArea (display->userArea) : editorsize::maxWidth;
-    }
-
-    // The colour the window shows at a point of the 1000 x 560 design surface.
-    juce::Colour shownAt (const juce::Image& shot, float designX, float designY) const
-    {
-        const float scale = (float) window->editorBounds().getWidth() / 1000.0f;
-        return shot.getPixelAt (juce::roundToInt (designX * scale), juce::roundToInt (designY * scale));
-    }
-
-    juce::Image captureEditor() const
-    {
-        auto* top = window->topLevelWindow();
-        const auto area = top->getLocalArea (window->editor(), window->editor()->getLocalBounds());
-        return test::captureXWindow (window->nativeWindowId(), area);
-    }
 };
-
-// Within 3 steps per channel of the expected colour; says what was shown when not.
-::testing::AssertionResult isNear (juce::Colour shown, juce::uint32 expected)
-{
-    const juce::Colour e (expected);
-    if (std::abs (shown.getRed() - e.getRed()) <= 3 && std::abs (shown.getGreen() - e.getGreen()) <= 3
-        && std::abs (shown.getBlue() - e.getBlue()) <= 3)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shown " << shown.toDisplayString (false) << ", expected "
-                                         << e.toDisplayString (false);
-}
 
 TEST_F (HostedEditor, OpensAtTheDesignSizeAndShowsThePaletteAtTwoSizes)
 {
     ASSERT_NE (instance, nullptr);
+    configFolder.createDirectory();
+    configFolder.getChildFile ("quickstart.seen").create(); // the panels, not the greeting card
     startAudio();
     ASSERT_TRUE (open());
     EXPECT_EQ (window->editorBounds().getWidth(), 1000);
     EXPECT_EQ (window->editorBounds().getHeight(), 560);
+    pump (1400); // the opening reveal has run
 
     for (int width : { 1000, std::min (1200, displayLimit()) })
     {
@@ -213,19 +113,10 @@ TEST_F (HostedEditor, DraggingTheCornerResizesOnTheRatio)
     ASSERT_NE (instance, nullptr);
     startAudio();
     ASSERT_TRUE (open());
-    const auto id = juce::String ((juce::uint64) window->nativeWindowId());
-    const auto xdotool = [&] (const juce::String& arguments) {
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start ("xdotool " + arguments)) << "xdotool is needed (scripts/install-deps.sh)";
-        process.waitForProcessToFinish (5000);
-        EXPECT_EQ (process.getExitCode(), 0u) << arguments;
-        pump (80);
-    };
-
-    xdotool ("mousemove --window " + id + " 993 553");
+    xdotool ("mousemove --window ID 993 553");
     xdotool ("mousedown 1");
     for (int step = 1; step <= 5; ++step)
-        xdotool ("mousemove --window " + id + " " + juce::String (993 + 20 * step) + " " + juce::String (553 + 12 * step));
+        xdotool ("mousemove --window ID " + juce::String (993 + 20 * step) + " " + juce::String (553 + 12 * step));
     xdotool ("mouseup 1");
     pump (300);
     EXPECT_EQ (window->editorBounds(), juce::Rectangle<int> (0, 0, 1100, 616));

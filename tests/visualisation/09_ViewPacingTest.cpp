@@ -57,6 +57,39 @@ INSTANTIATE_TEST_SUITE_P (Cases, FrameRates,
                                              RateCase { true, 40, 30, 30 },  // the cap only ever lowers
                                              RateCase { true, 20, 20, 20 })); // 9 or more
 
+// A machine that cannot keep up: frames are spaced to twice their work, down to 10 a second, and the model
+// still runs its 60 steps a second.
+TEST (FramePacer, LeavesTheMessageThreadHalfItsTimeWhenFramesTakeLong)
+{
+    struct Case
+    {
+        double workSeconds;
+        int ticks;
+    };
+    for (auto c : { Case { 0.008, 30 }, Case { 0.03, 15 }, Case { 1.0, 10 } })
+    {
+        FramePacer pacer;
+        for (int i = 0; i < 40; ++i)
+            pacer.noteWork (c.workSeconds);
+        pacer.noteWork (std::nan ("")); // ignored
+        FixedSteps steps;
+        int ticks = 0, stepsRun = 0;
+        double now = 100.0;
+        pacer.take (now, 30);
+        for (int callback = 1; callback <= 60; ++callback)
+        {
+            now += 1.0 / 60.0;
+            if (const double dt = pacer.take (now, 30); dt > 0.0)
+            {
+                ++ticks;
+                stepsRun += steps.take (dt);
+            }
+        }
+        EXPECT_EQ (ticks, c.ticks) << c.workSeconds;
+        EXPECT_NEAR (stepsRun, 60, 1) << c.workSeconds;
+    }
+}
+
 TEST (FramePacer, StartsTheClockFirstAndNeverCatchesUpMoreThanATenth)
 {
     FramePacer pacer;

@@ -1,5 +1,6 @@
 #include "kit/Motion.h"
 #include "processor/ResoProcessor.h"
+#include "support/UiEvents.h"
 #include "visualisation/DisplayGrid.h"
 #include "visualisation/ScenePalette.h"
 #include "visualisation/UfukView.h"
@@ -16,20 +17,8 @@ using namespace reso;
 namespace g = reso::ui::gestures;
 using P = juce::Point<double>;
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-// Runs the message loop until the condition holds or the time is up; true when it held.
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pump (10);
-    }
-    return true;
-}
+using reso::test::pump;
+using reso::test::pumpUntil;
 
 // Where band b's handle is now.
 P handleOf (const ui::UfukView& view, int b)

@@ -1,12 +1,7 @@
-#include "editor/RatioConstrainer.h"
-#include "host/EditorWindowHost.h"
-#include "support/HostedPlugin.h"
-#include "support/XCapture.h"
+#include "support/HostedEditorWindow.h"
 #include "visualisation/DisplayGrid.h"
 #include "visualisation/ViewGestures.h"
 #include "visualisation/WellFurnitureLayer.h"
-
-#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -16,73 +11,44 @@ using namespace reso;
 using reso::test::HostedPlugin;
 using Signal = reso::host::RealtimeAudio::Signal;
 
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
 const double octave = 652.0 * std::log (2.0) / std::log (16000.0 / 63.0);
 
 // The built bundle in a top-level window with audio at real-time pace, as a DAW runs it; what the view
 // shows is read from the X server's picture of the window, and what the user's gestures did from the
-// hosted parameters.
-class HostedView : public ::testing::Test
+// hosted parameters. The quickstart card is marked as seen, so that nothing covers the view.
+class HostedView : public test::HostedEditorTest
 {
 protected:
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<host::RealtimeAudio> audio;
-    std::unique_ptr<host::EditorWindowHost> window;
-
-    void SetUp() override
-    {
-        juce::String error;
-        instance = HostedPlugin::create (48000.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        if (audio != nullptr)
-            audio->stop();
-        audio.reset();
-        instance.reset();
-        pump (50);
-    }
-
     void play (Signal signal)
     {
-        audio = std::make_unique<host::RealtimeAudio> (*instance, 48000.0, 512);
+        startAudio();
         audio->setSignal (signal);
-        audio->start();
     }
 
-    // Opens the editor at this width (or the widest the test display allows) and waits until it shows.
-    bool open (int width)
+    // Opens the editor at this width (or the widest the test display allows), in the screen's corner so
+    // that it can be captured whole, and waits until it shows.
+    bool openAt (int width)
     {
-        if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            width = std::min (width, editorsize::maxWidthForUserArea (display->userArea));
-        window = std::make_unique<host::EditorWindowHost> (*instance);
-        if (! window->open (0, 0)) // in the corner, so a wide editor stays on the screen
+        configFolder.createDirectory();
+        settingsFile.replaceWithText ("{\"quickstartSeen\": true}");
+        if (! open (0, 0))
             return false;
-        if (! HostedPlugin::pumpUntil ([this] { return window->topLevelWindow()->isShowing(); }))
-            return false;
-        window->requestEditorSize (width, editorsize::heightFor (width));
-        pump (300);
-        return window->editorBounds().getWidth() == width;
+        width = std::min (width, displayLimit());
+        return resizeTo (width, editorsize::heightFor (width)).getWidth() == width;
     }
 
     float scale() const { return (float) window->editorBounds().getWidth() / 1000.0f; }
 
-    // What the window shows; also written as NAME.png to the folder ORVEL_TEST_SHOTS names, if set.
+    // What the window shows; with ORVEL_SHOTS_DIR set, also written there as NAME.png.
     juce::Image capture (const juce::String& name) const
     {
-        auto* top = window->topLevelWindow();
-        const auto area = top->getLocalArea (window->editor(), window->editor()->getLocalBounds());
-        auto shot = test::captureXWindow (window->nativeWindowId(), area);
-        const auto folder = juce::SystemStats::getEnvironmentVariable ("ORVEL_TEST_SHOTS", {});
+        auto shot = captureEditor();
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("ORVEL_SHOTS_DIR", {});
         if (shot.isValid() && folder.isNotEmpty())
         {
-            juce::FileOutputStream out (juce::File (folder).getChildFile (name + ".png"));
-            out.setPosition (0);
-            out.truncate();
+            const auto file = juce::File (folder).getChildFile (name + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
             juce::PNGImageFormat().writeImageToStream (shot, out);
         }
         return shot;
@@ -99,20 +65,11 @@ protected:
         return n;
     }
 
-    void xdotool (const juce::String& arguments)
-    {
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start ("xdotool " + arguments)) << "xdotool is needed (scripts/install-deps.sh)";
-        process.waitForProcessToFinish (5000);
-        EXPECT_EQ (process.getExitCode(), 0u) << arguments;
-        pump (60);
-    }
-
     // The pointer to a scene point (the editor fills the window).
     void moveTo (double x, double y)
     {
-        xdotool ("mousemove --window " + juce::String ((juce::uint64) window->nativeWindowId()) + " "
-                 + juce::String (juce::roundToInt (x * scale())) + " " + juce::String (juce::roundToInt (y * scale())));
+        xdotool ("mousemove --window ID " + juce::String (juce::roundToInt (x * scale())) + " "
+                 + juce::String (juce::roundToInt (y * scale())));
     }
 
     float normalised (const juce::String& name)
@@ -145,7 +102,7 @@ class HostedViewAtWidth : public HostedView, public ::testing::WithParamInterfac
 TEST_P (HostedViewAtWidth, AResonanceShowsAsANeedleAndACut)
 {
     play (Signal::pinkResonance);
-    ASSERT_TRUE (open (GetParam()));
+    ASSERT_TRUE (openAt (GetParam()));
     pump (3000);
     const auto shot = capture ("resonance-" + juce::String (window->editorBounds().getWidth()));
     ASSERT_TRUE (shot.isValid());
@@ -170,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P (Widths, HostedViewAtWidth, ::testing::Values (1000, 15
 TEST_F (HostedView, SilenceSettlesToFlatRidges)
 {
     play (Signal::pinkResonance);
-    ASSERT_TRUE (open (1000));
+    ASSERT_TRUE (openAt (1000));
     pump (2000);
     audio->setSignal (Signal::silence);
 
@@ -192,9 +149,9 @@ TEST_F (HostedView, SilenceSettlesToFlatRidges)
     EXPECT_TRUE (HostedPlugin::pumpUntil (
         [&] {
             shot = capture ("silence");
-            return shot.isValid() && columnsAgree (shot);
+            return shot.isValid() && count (shot, { 300.0f, 160.0f, 1.0f, 290.0f }, ridge) > 5 && columnsAgree (shot);
         },
-        16000));
+        20000));
     EXPECT_GT (count (shot, { 300.0f, 160.0f, 1.0f, 290.0f }, ridge), 5) << "the flat rows are still drawn";
     EXPECT_EQ (count (shot, { 606.0f, 498.0f, 18.0f, 24.0f }, bright), 0) << "the readout is back at 0.0";
 }
@@ -204,8 +161,8 @@ TEST_F (HostedView, SilenceSettlesToFlatRidges)
 TEST_F (HostedView, UserGesturesReachTheParameters)
 {
     play (Signal::pinkResonance);
-    ASSERT_TRUE (open (1000));
-    pump (500);
+    ASSERT_TRUE (openAt (1000));
+    pump (1500); // after the reveal
 
     // band 4 at rest (4 kHz, 0 dB): an octave and a pixel to the right and 8 up
     const double x4 = std::round (grid::xOfFrequency (4000.0));
