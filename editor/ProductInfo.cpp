@@ -16,7 +16,7 @@ tesmar::ui::TesmarProductInfo productInfo (const juce::AudioProcessor& processor
     info.tagline = "Resonance suppressor";
     info.accent = 0xFFFFBE26;
     info.version = ORVEL_PRODUCT_VERSION;
-    info.format = juce::StringArray::fromTokens (ORVEL_PLUGIN_FORMATS, ";", {}).joinIntoString (", ");
+    info.format = juce::StringArray::fromTokens (ORVEL_PLUGIN_FORMATS, ",", {}).joinIntoString (", ");
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_Undefined)
         info.hostFormat = juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType);
     info.platform = tesmar::ui::platformDescription();

@@ -7,37 +7,14 @@
 namespace reso
 {
 
-using tesmar::ui::LayerList;
-
 std::atomic<int> ResoEditor::processEditorCount { 0 };
 
 namespace
 {
-// design-surface places of the panels
-const juce::Rectangle<int> railArea { 724, 48, 264, 500 };
-const juce::Rectangle<int> lowProtectArea { 246, 498, 200, 42 };
+// design-surface places of the overlays
 const juce::Rectangle<int> browserCard { 240, 38, 520, 404 };
 const juce::Rectangle<int> gearCard { 760, 44, 228, 200 };
 constexpr int cornerSize = 18;
-
-std::unique_ptr<ui::PanelStandIn> makeRail()
-{
-    return std::make_unique<ui::PanelStandIn> ("Controls", railArea, "ray", [] (LayerList& list) {
-        auto& body = list.addRect ("ray", 724, 48, 264, 500, -1, 0x2E2F35);
-        body.gradient = true;
-        body.gradientTop = 0x222328;
-        body.gradientBottom = 0x1C1D21;
-        list.addRect ("ray ust isik", 725, 49, 262, 1, 0xFFFFFF, -1, 1.0f, 0.05f);
-    });
-}
-
-std::unique_ptr<ui::PanelStandIn> makeLowProtect()
-{
-    return std::make_unique<ui::PanelStandIn> ("Low Protect", lowProtectArea, "low_protect", [] (LayerList& list) {
-        list.addLabel ("LOW PROTECT etiket", 252, 504, "LOW PROTECT", 0x8C8A85, 9.0f, 'L');
-        list.addRect ("LOW PROTECT iz", 252, 526, 188, 2, 0x2E2F35);
-    });
-}
 } // namespace
 
 //==============================================================================
@@ -74,10 +51,10 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     addAndMakeVisible (*content);
     content->setBounds (0, 0, editorsize::designWidth, editorsize::designHeight);
 
-    strip = std::make_unique<ui::StripStandIn>();
+    strip = std::make_unique<ui::StripPanel>();
     historyView = std::make_unique<ui::UfukView> (processor);
-    rail = makeRail();
-    lowProtect = makeLowProtect();
+    rail = std::make_unique<ui::RailPanel> (processor.getParameters());
+    lowProtect = std::make_unique<ui::LowProtectPanel> (processor.getParameters());
     browser = std::make_unique<ui::OverlayStandIn> ("Preset browser", "PRESETS", browserCard);
     gear = std::make_unique<ui::OverlayStandIn> ("Settings", "SETTINGS", gearCard);
 
@@ -97,6 +74,12 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     // the settings file: older width file taken over; the overlays apply and store the menu's switches
     editorsettings::migrateLegacyWidth (uiSettings, root);
     overlays = std::make_unique<EditorOverlays> (*this, processor, uiSettings);
+
+    // in the window's own pixels, above the scaled design surface
+    addChildComponent (valueEntry);
+    rail->setValueEntry (&valueEntry);
+    lowProtect->setValueEntry (&valueEntry);
+    historyView->setValueEntry (&valueEntry);
 
     setConstrainer (&constrainer);
     setResizable (true, true);
@@ -120,6 +103,7 @@ ResoEditor::ResoEditor (ResoProcessor& p)
 ResoEditor::~ResoEditor()
 {
     stopTimer();
+    valueEntry.close (false);
     overlays.reset();
 
     const int width = getWidth();
@@ -165,6 +149,7 @@ void ResoEditor::resized()
     historyView->updateRendererArea();
     if (overlays != nullptr)
         overlays->editorResized();
+    valueEntry.close (false); // its box was placed for the old size
 
     if (corner != nullptr)
         corner->setBounds (width - cornerSize, height - cornerSize, cornerSize, cornerSize);
@@ -300,7 +285,10 @@ void ResoEditor::handleStripHit (int hit)
 void ResoEditor::timerCallback()
 {
     overlays->tick();
+    rail->tick();
+    lowProtect->tick();
     refreshStrip();
+    strip->tick();
 
     const int editors = processEditorCount.load();
     if (editors != lastEditorCount)

@@ -6,6 +6,10 @@
 #include "kit/TesmarLookAndFeel.h"
 #include "kit/TesmarResizeCorner.h"
 #include "kit/TesmarUiSettings.h"
+#include "kit/TesmarValueEntry.h"
+#include "panels/LowProtectPanel.h"
+#include "panels/RailPanel.h"
+#include "panels/StripPanel.h"
 #include "visualisation/UfukView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -85,10 +89,12 @@ public:
     RatioConstrainer& getRatioConstrainer() noexcept { return constrainer; }
     tesmar::ui::TesmarUiSettings& getUiSettings() noexcept { return uiSettings; }
     tesmar::ui::TesmarLookAndFeel& getKitLookAndFeel() noexcept { return lookAndFeel; }
-    ui::StripStandIn& getStrip() noexcept { return *strip; }
+    // The one typed-value box that every panel opens over its controls; a child of the editor itself.
+    tesmar::ui::TesmarValueEntry& getValueEntry() noexcept { return valueEntry; }
+    ui::StripPanel& getStrip() noexcept { return *strip; }
     ui::UfukView& getHistoryView() noexcept { return *historyView; }
-    ui::PanelStandIn& getRail() noexcept { return *rail; }
-    ui::PanelStandIn& getLowProtect() noexcept { return *lowProtect; }
+    ui::RailPanel& getRail() noexcept { return *rail; }
+    ui::LowProtectPanel& getLowProtect() noexcept { return *lowProtect; }
     ui::OverlayStandIn& getBrowser() noexcept { return *browser; }
     ui::OverlayStandIn& getGear() noexcept { return *gear; }
     tesmar::ui::TesmarResizeCorner* getResizeCorner() noexcept { return corner.get(); }
@@ -102,12 +108,14 @@ private:
     ResoProcessor& processor;
     tesmar::ui::TesmarLookAndFeel lookAndFeel;
     tesmar::ui::TesmarUiSettings uiSettings;
+    tesmar::ui::TesmarValueEntry valueEntry;
     RatioConstrainer constrainer;
 
     std::unique_ptr<Content> content;
-    std::unique_ptr<ui::StripStandIn> strip;
+    std::unique_ptr<ui::StripPanel> strip;
     std::unique_ptr<ui::UfukView> historyView;
-    std::unique_ptr<ui::PanelStandIn> rail, lowProtect;
+    std::unique_ptr<ui::RailPanel> rail;
+    std::unique_ptr<ui::LowProtectPanel> lowProtect;
     std::unique_ptr<ui::OverlayStandIn> browser, gear;
     std::unique_ptr<tesmar::ui::TesmarResizeCorner> corner;
     std::unique_ptr<EditorOverlays> overlays;

@@ -3,7 +3,6 @@
 namespace reso::ui
 {
 
-using tesmar::ui::LayerKind;
 using tesmar::ui::LayerList;
 
 PanelStandIn::PanelStandIn (const juce::String& name, juce::Rectangle<int> designBounds, std::string layerGroup,
@@ -26,38 +25,6 @@ void PanelStandIn::paint (juce::Graphics& g)
 {
     g.addTransform (juce::AffineTransform::translation ((float) -getX(), (float) -getY()));
     paintLayers (g, layers());
-}
-
-//==============================================================================
-StripStandIn::StripStandIn()
-    : PanelStandIn ("Preset and history strip", { 0, 0, 1000, 40 }, "ust_serit", [this] (LayerList& list) {
-          auto& bar = list.addRect ("ust serit", 0, 0, 1000, 40);
-          bar.gradient = true;
-          bar.gradientTop = 0x1F2024;
-          bar.gradientBottom = 0x191A1D;
-          list.addRect ("ust serit alt kenar", 0, 39, 1000, 1, 0x0B0C0E);
-
-          auto& mark = list.addNode (LayerKind::icon, "isaret");
-          mark.icon = "mark";
-          mark.x = 14;
-          mark.y = 8;
-          mark.w = mark.h = 22;
-          mark.colour = 0xEDE9E1;
-
-          auto& word = list.addText ("kelime", 44, 9, "TESMAR ORVEL", 16.67f, 0xEDE9E1, 0.0f);
-          word.spans.push_back ({ 7, 12, 0xFFBE26 });
-
-          list.addText ("preset adi", 500, 14, state.name.toStdString(), 11.0f, 0xEDE9E1, 14.0f, 'C');
-      })
-{
-}
-
-void StripStandIn::setState (const StripState& newState)
-{
-    if (newState == state)
-        return;
-    state = newState;
-    repaint();
 }
 
 //==============================================================================

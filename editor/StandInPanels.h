@@ -9,20 +9,6 @@
 namespace reso::ui
 {
 
-// What the editor pushes into the preset and history strip.
-struct StripState
-{
-    juce::String folder = "FACTORY", name = "PRESET";
-    bool canUndo = false, canRedo = false, bActive = false, browserOpen = false;
-
-    bool operator== (const StripState& o) const
-    {
-        return folder == o.folder && name == o.name && canUndo == o.canUndo && canRedo == o.canRedo
-            && bActive == o.bActive && browserOpen == o.browserOpen;
-    }
-    bool operator!= (const StripState& o) const { return ! operator== (o); }
-};
-
 // A panel of the design surface that is not built yet: it takes its place and paints its background
 // layers, so the layout, scaling and wiring can be seen and tested before the panel itself exists.
 class PanelStandIn : public juce::Component
@@ -41,22 +27,6 @@ public:
 private:
     std::string group;
     LayerBuilder build;
-};
-
-// The preset and history strip until it exists: its bar, the mark and the product name, and the preset
-// name the editor pushes.
-class StripStandIn : public PanelStandIn
-{
-public:
-    StripStandIn();
-    void setState (const StripState& newState);
-    const StripState& getState() const noexcept { return state; }
-
-    // Click codes of the strip; the editor dispatches them (undo, redo, preset steps, browser, A/B, gear).
-    std::function<void (int)> onHit;
-
-private:
-    StripState state;
 };
 
 // The history view until it exists: its background and frame. It offers what the editor drives: attach

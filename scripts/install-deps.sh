@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core fontconfig-config fonts-jetbrains-mono
   imagemagick xdotool libgl1-mesa-dri
+  libasound2-dev lilv-utils lv2file jalv jackd2
 )
 
 missing=()

@@ -57,8 +57,21 @@ UfukView::UfukView (ResoProcessor& p)
       rendererPreference (juce::SystemStats::getEnvironmentVariable ("ORVEL_RENDERER", {}))
 {
     for (int b = 0; b < (int) bands.size(); ++b)
+    {
         bands[(size_t) b] = { bind (p, ids::band (b + 1, "type")), bind (p, ids::band (b + 1, "freq")),
                               bind (p, ids::band (b + 1, "gain")), bind (p, ids::band (b + 1, "q")) };
+        bandGainEntries[(size_t) b] = tesmar::ui::EntryParam (*bands[(size_t) b].gain, "dB", this);
+    }
+    for (int handle : { gestures::lowHandle, gestures::highHandle })
+    {
+        auto& entry = focusEntries[(size_t) handle];
+        entry = tesmar::ui::EntryParam (focusParameter (handle), "Hz", this);
+        // typed limits stay apart like dragged ones
+        entry.mapping = [this, handle] (float hz) {
+            const double limited = gestures::limitFocus (handle, hz, plainValue (*focusLow), plainValue (*focusHigh));
+            return focusParameter (handle).convertTo0to1 ((float) limited);
+        };
+    }
 
     setTitle ("Spectrum history, suppression needles, sensitivity curve and focus range");
     setBounds (12, 48, 700, 500);
@@ -391,9 +404,7 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
 
     if (const int band = gestures::hitBand (model.state, p); band >= 0)
     {
-        selectedBand = band;
-        needsRebuild = overlayDirty = true;
-        curve.invalidate();
+        selectBand (band);
         auto& parameter = bands[(size_t) band];
         if (reset)
         {
@@ -505,9 +516,36 @@ void UfukView::endDrags()
     draggedBand = draggedFocus = -1;
 }
 
-void UfukView::mouseDoubleClick (const juce::MouseEvent&)
+void UfukView::selectBand (int band)
 {
-    // the typed entry opens here once the editor hands the view the shared value entry
+    selectedBand = band;
+    needsRebuild = overlayDirty = true;
+    curve.invalidate();
+}
+
+void UfukView::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (valueEntry == nullptr)
+        return;
+    const auto p = toScene (e.position);
+    tesmar::ui::TesmarValueEntry::Options options;
+
+    if (const int band = gestures::hitBand (model.state, p); band >= 0)
+    {
+        selectBand (band);
+        const auto handle = gestures::bandHandle (model.state.bandFrequency[(size_t) band],
+                                                  model.state.bandCurve[(size_t) band]);
+        options.box = gestures::bandEntryBox (handle).toFloat();
+        valueEntry->openFor (*this, bandGainEntries[(size_t) band], options);
+        return;
+    }
+    if (const int focus = gestures::hitFocus (headerCopy.focusLow, headerCopy.focusHigh, p); focus >= 0)
+    {
+        options.box = gestures::focusEntryBox (focus, focus == gestures::highHandle ? headerCopy.focusHigh
+                                                                                   : headerCopy.focusLow)
+                          .toFloat();
+        valueEntry->openFor (*this, focusEntries[(size_t) focus], options);
+    }
 }
 
 void UfukView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -8,6 +8,7 @@
 #include "ViewPacing.h"
 #include "ViewParameters.h"
 #include "WellFurnitureLayer.h"
+#include "kit/TesmarValueEntry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,7 +30,8 @@ namespace reso::ui
 // renderer; its text and chrome are the furniture, a child layer rebuilt only when something on it changes.
 // Band handles drag (frequency and gain, one undo step), take the wheel (Q) and reset on Alt-click or a
 // right click; focus handles drag, stay a ratio of 1.1 apart and switch their limit off at the view's edge;
-// a click on the band type word cycles the type. Message thread only; the audio thread is never waited on.
+// a click on the band type word cycles the type; a double-click on a handle opens the editor's typed entry
+// for that band's gain or that focus limit. Message thread only; the audio thread is never waited on.
 class UfukView : public juce::Component,
                  private juce::Timer
 {
@@ -56,6 +58,13 @@ public:
     scene::SceneRenderer* getRenderer() const noexcept { return renderer.get(); }
     // Passes the view's rectangle in the editor's coordinates to the renderer.
     void updateRendererArea();
+
+    // The editor's shared typed entry; a double-click opens nothing without one.
+    void setValueEntry (tesmar::ui::TesmarValueEntry* shared) noexcept { valueEntry = shared; }
+    // What the typed entry edits: band b's gain (unit "dB"), the low or high focus limit (unit "Hz", kept a
+    // ratio of 1.1 from the other limit).
+    tesmar::ui::EntryParam& bandGainEntry (int band) { return bandGainEntries[(size_t) juce::jlimit (0, 4, band)]; }
+    tesmar::ui::EntryParam& focusEntry (int handle) { return focusEntries[handle == gestures::highHandle ? 1 : 0]; }
 
     // Frames per second at most, 0 for no cap; the editor sets it from the number of editors open.
     void setFrameRateCap (int framesPerSecond) noexcept { frameRateCap = framesPerSecond; }
@@ -108,6 +117,7 @@ private:
     bool updateCurve (bool force);
     void paintBandMarker (juce::Graphics& g);
     void endDrags();
+    void selectBand (int band);
     juce::RangedAudioParameter& focusParameter (int handle) const noexcept;
 
     static void setWithGesture (juce::RangedAudioParameter& parameter, float normalised);
@@ -131,6 +141,10 @@ private:
     RendererFactory makeGpuRenderer;
     juce::String rendererPreference;
     ReadinessClock readiness;
+
+    std::array<tesmar::ui::EntryParam, 5> bandGainEntries;
+    std::array<tesmar::ui::EntryParam, 2> focusEntries;
+    tesmar::ui::TesmarValueEntry* valueEntry = nullptr;
 
     WellFurnitureLayer furniture;
     tesmar::ui::LayerList markerText;

@@ -369,7 +369,7 @@ TEST_F (Overlays, ProductInfoComesFromTheBuildAndTheSystem)
 {
     const auto info = productInfo (*processor);
     EXPECT_EQ (info.version, ORVEL_EXPECTED_VERSION);
-    EXPECT_EQ (info.format, "VST3");
+    EXPECT_EQ (info.format, "VST3, LV2, Standalone");
     EXPECT_EQ (info.hostFormat, ""); // no wrapper around an in-process processor
     EXPECT_EQ (info.platform, tesmar::ui::platformDescription());
     EXPECT_EQ (info.licences, info.homePage); // the test program has no bundle around it

@@ -74,6 +74,19 @@ TEST (Licences, TheBundlesFolderWhenItHasOne)
     bundle.getParentDirectory().deleteRecursively();
 }
 
+TEST (Licences, BesideTheModuleInAnLv2BundleOrNextToAProgram)
+{
+    const auto bundle = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("orvel-bundle-" + juce::Uuid().toString())
+                            .getChildFile ("Tesmar ORVEL.lv2");
+    const auto module = bundle.getChildFile ("libTesmar ORVEL.so");
+    module.create();
+    const auto licences = bundle.getChildFile ("Licenses");
+    licences.createDirectory();
+    EXPECT_EQ (licencesLocation (module, "https://tesmar.audio/"), licences.getFullPathName());
+    bundle.getParentDirectory().deleteRecursively();
+}
+
 //==============================================================================
 class AboutWindow : public ::testing::Test
 {
