@@ -4,6 +4,7 @@
 #include "visualisation/DisplayGrid.h"
 #include "visualisation/ScenePalette.h"
 #include "visualisation/UfukView.h"
+#include "kit/TesmarValueEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,51 @@ TEST_F (View, AClickOnTheTypeWordCyclesTheSelectedBandsType)
 }
 
 //==============================================================================
+// A double-click opens the editor's typed entry beside the handle; what is typed is one undo step.
+TEST_F (View, ADoubleClickTypesABandsGainOrAFocusLimit)
+{
+    automate ("focus_high", 2000.0f);
+    open();
+    view->mouseDoubleClick (event (handle (1), left, 2)); // no entry yet: nothing happens
+
+    tesmar::ui::TesmarValueEntry entry;
+    editor.addChildComponent (entry);
+    view->setValueEntry (&entry);
+
+    const auto h = handle (1);
+    view->mouseDoubleClick (event (h, left, 2));
+    ASSERT_TRUE (entry.isOpen());
+    EXPECT_EQ (view->getSelectedBand(), 1);
+    // 12 right of and 30 above the handle, in the view; the box lives in the editor
+    EXPECT_EQ (entry.getBounds(), g::bandEntryBox (h).translated (12, 48));
+    int before = undoSteps();
+    entry.textBox().setText ("-6");
+    entry.close (true);
+    pump (50); // the entry posts its change
+    EXPECT_NEAR (plain ("b2_gain"), -6.0, 1e-4);
+    EXPECT_EQ (undoSteps() - before, 1);
+
+    // the low focus limit, off at rest: typed above high / 1.1, it stops there
+    view->mouseDoubleClick (event ({ 16, 300 }, left, 2));
+    ASSERT_TRUE (entry.isOpen());
+    EXPECT_EQ (entry.getBounds(), juce::Rectangle<int> (7, 428, 80, 22).translated (12, 48));
+    before = undoSteps();
+    entry.textBox().setText ("5k");
+    entry.close (true);
+    pump (50);
+    EXPECT_NEAR (plain ("focus_low"), 2000.0 / 1.1, 0.05);
+    EXPECT_EQ (undoSteps() - before, 1);
+
+    // and the high one, beside its handle on the other side
+    view->tick (1.0 / 30.0);
+    const double xHigh = xOf (2000.0);
+    view->mouseDoubleClick (event ({ xHigh, 300 }, left, 2));
+    ASSERT_TRUE (entry.isOpen());
+    EXPECT_EQ (entry.getBounds(), g::focusEntryBox (g::highHandle, 2000.0).translated (12, 48));
+    entry.close (false);
+    view->setValueEntry (nullptr);
+}
+
 TEST_F (View, HoverFindsHandlesAndLightsTheFocusHandleUp)
 {
     open();

@@ -212,6 +212,19 @@ TEST_F (HostedView, UserGesturesReachTheParameters)
     xdotool ("mouseup 1");
     pump (200);
     EXPECT_NEAR (fromNormalised (normalised ("Focus Low"), 20, 20000, 1000), 20.0, 0.01);
+
+    // a double-click on band 2's handle opens the typed entry over the view: "-6" and Return
+    moveTo (std::round (grid::xOfFrequency (250.0)), 106);
+    xdotool ("click --repeat 2 --delay 60 1");
+    pump (300);
+    const auto open = capture ("typed-entry-open");
+    xdotool ("type -- -6");
+    xdotool ("key Return");
+    pump (300);
+    EXPECT_NEAR (-12.0 + 24.0 * normalised ("Band 2 Gain"), -6.0, 0.01);
+    // the box sat 12 right of and 30 above the handle, in the entry's accent colour
+    const auto box = juce::Rectangle<float> ((float) std::round (grid::xOfFrequency (250.0)) + 12.0f, 76.0f, 80.0f, 22.0f);
+    EXPECT_GT (count (open, box, saffron), 40) << "the entry's outline";
 }
 
 } // namespace
