@@ -12,7 +12,7 @@ namespace reso::ui
 
 namespace
 {
-namespace colours = scene::colours;
+namespace palette = scene::colours;
 using gestures::toScene;
 
 juce::RangedAudioParameter* bind (ResoProcessor& processor, const juce::String& id)
@@ -335,7 +335,7 @@ void UfukView::paintBandMarker (juce::Graphics& g)
 
     if (draggedBand >= 0)
     {
-        const auto saffron = tesmar::ui::rgb (colours::saffron);
+        const auto saffron = tesmar::ui::rgb (palette::saffron);
         strokeDiamond (g, at, 10.0, 1.0f, saffron.withAlpha (0.35f));
         g.setColour (saffron);
         g.fillPath (diamond (at, 6.0));
@@ -350,15 +350,15 @@ void UfukView::paintBandMarker (juce::Graphics& g)
         else
             std::snprintf (text, sizeof (text), "%.0f HZ \xc2\xb7 %+.1f DB", hz, gain);
         markerText.nodes.clear();
-        markerText.addText ("tutamak deger", (float) at.x + 14.0f, (float) at.y - 22.0f, text, 9.0f, colours::saffron,
+        markerText.addText ("tutamak deger", (float) at.x + 14.0f, (float) at.y - 22.0f, text, 9.0f, palette::saffron,
                             10.0f, 'L');
         tesmar::ui::paintLayers (g, markerText);
         return;
     }
 
-    const auto c = tesmar::ui::rgb (model.state.bypassFade > 0.5 ? colours::grey : colours::ivory);
+    const auto c = tesmar::ui::rgb (model.state.bypassFade > 0.5 ? palette::grey : palette::ivory);
     strokeDiamond (g, at, 10.0, 1.0f, c.withAlpha (0.25f));
-    g.setColour (tesmar::ui::rgb (colours::plate));
+    g.setColour (tesmar::ui::rgb (palette::plate));
     g.fillPath (diamond (at, 6.0));
     strokeDiamond (g, at, 6.0, 1.25f, c);
 }
@@ -408,7 +408,7 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
         auto& parameter = bands[(size_t) band];
         if (reset)
         {
-            setWithGesture (*parameter.gain, parameter.gain->getDefaultValue());
+            setAsOneGesture (*parameter.gain, parameter.gain->getDefaultValue());
             updateCurve (true);
         }
         else
@@ -418,8 +418,6 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
             bandAtDown = { plainValue (*parameter.freq), plainValue (*parameter.gain) };
             handleAtDown = gestures::bandHandle (model.state.bandFrequency[(size_t) band],
                                                  model.state.bandCurve[(size_t) band]);
-            parameter.freq->beginChangeGesture();
-            parameter.gain->beginChangeGesture();
         }
         repaint();
         return;
@@ -430,14 +428,13 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
         auto& parameter = focusParameter (focus);
         if (reset)
         {
-            setWithGesture (parameter, parameter.getDefaultValue());
+            setAsOneGesture (parameter, parameter.getDefaultValue());
             needsRebuild = true;
         }
         else
         {
             draggedFocus = focus;
             pointer.start (p);
-            parameter.beginChangeGesture();
             // the grabbed handle is the hovered one, so that letting go elsewhere takes its highlight off
             if (hoveredFocus >= 0 && hoveredFocus != focus)
                 focusHandles[(size_t) hoveredFocus].hoverTarget = 0.0;
@@ -458,7 +455,7 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
         if (p.x >= span.getStart() && p.x <= span.getEnd())
         {
             auto& type = *bands[(size_t) selectedBand].type;
-            setWithGesture (type, type.convertTo0to1 ((float) ((shown.type + 1) % 3)));
+            setAsOneGesture (type, type.convertTo0to1 ((float) ((shown.type + 1) % 3)));
             updateCurve (true);
             needsRebuild = overlayDirty = true;
         }
@@ -471,23 +468,30 @@ void UfukView::mouseDrag (const juce::MouseEvent& e)
         return;
     pointer.move (toScene (e.position), fine (e.mods));
     if (! pointer.hasMoved())
-        return; // grabbed, not moved yet: nothing changes
+        return; // grabbed, not moved yet: nothing changes and no gesture is open
 
     if (draggedBand >= 0)
     {
         auto& parameter = bands[(size_t) draggedBand];
+        if (! gestureA.isOpen())
+        {
+            gestureA.begin (*parameter.freq);
+            gestureB.begin (*parameter.gain);
+        }
         const auto values = gestures::dragBand (bandAtDown, handleAtDown, pointer.atDown(), pointer.position());
-        parameter.freq->setValueNotifyingHost (parameter.freq->convertTo0to1 ((float) values.frequency));
-        parameter.gain->setValueNotifyingHost (parameter.gain->convertTo0to1 ((float) values.gain));
+        gestureA.set (parameter.freq->convertTo0to1 ((float) values.frequency));
+        gestureB.set (parameter.gain->convertTo0to1 ((float) values.gain));
         updateCurve (true);
         repaint();
     }
     else
     {
         auto& parameter = focusParameter (draggedFocus);
+        if (! gestureA.isOpen())
+            gestureA.begin (parameter);
         const double hz = gestures::dragFocus (draggedFocus, pointer.position().x, plainValue (*focusLow),
                                                plainValue (*focusHigh));
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) hz));
+        gestureA.set (parameter.convertTo0to1 ((float) hz));
         needsRebuild = true;
     }
     overlayDirty = true;
@@ -502,17 +506,12 @@ void UfukView::mouseUp (const juce::MouseEvent& e)
 
 void UfukView::endDrags()
 {
+    gestureA.end();
+    gestureB.end();
     if (draggedBand >= 0)
-    {
-        bands[(size_t) draggedBand].freq->endChangeGesture();
-        bands[(size_t) draggedBand].gain->endChangeGesture();
         repaint();
-    }
     if (draggedFocus >= 0)
-    {
-        focusParameter (draggedFocus).endChangeGesture();
         focusHandles[(size_t) draggedFocus].dragTarget = 0.0;
-    }
     draggedBand = draggedFocus = -1;
 }
 
@@ -560,7 +559,7 @@ void UfukView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
         const double current = plainValue (q);
         const double next = gestures::wheelQ (current, wheel.deltaY, fine (e.mods));
         if (next != current)
-            setWithGesture (q, q.convertTo0to1 ((float) next));
+            setAsOneGesture (q, q.convertTo0to1 ((float) next));
         selectedBand = band;
         needsRebuild = overlayDirty = true;
         updateCurve (true);
@@ -575,7 +574,7 @@ void UfukView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
                                                  fine (e.mods), plainValue (*focusLow), plainValue (*focusHigh));
         if (next != current)
         {
-            setWithGesture (parameter, next);
+            setAsOneGesture (parameter, next);
             needsRebuild = true;
         }
     }
@@ -585,13 +584,6 @@ void UfukView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
 juce::RangedAudioParameter& UfukView::focusParameter (int handle) const noexcept
 {
     return handle == gestures::highHandle ? *focusHigh : *focusLow;
-}
-
-void UfukView::setWithGesture (juce::RangedAudioParameter& parameter, float normalised)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
 }
 
 float UfukView::plainValue (const juce::RangedAudioParameter& parameter)

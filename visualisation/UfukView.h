@@ -9,6 +9,7 @@
 #include "ViewParameters.h"
 #include "WellFurnitureLayer.h"
 #include "kit/TesmarValueEntry.h"
+#include "panels/PanelBasics.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -120,7 +121,6 @@ private:
     void selectBand (int band);
     juce::RangedAudioParameter& focusParameter (int handle) const noexcept;
 
-    static void setWithGesture (juce::RangedAudioParameter& parameter, float normalised);
     static float plainValue (const juce::RangedAudioParameter& parameter);
 
     ResoProcessor& processor;
@@ -155,6 +155,9 @@ private:
     gestures::Pointer pointer;
     gestures::BandValues bandAtDown;
     juce::Point<double> handleAtDown;
+    // a drag's change gestures, open from its first movement to the release: a band's frequency (A) and
+    // gain (B), or a focus limit (A)
+    DragGesture gestureA, gestureB;
     std::array<HandleEase, 2> focusHandles;
 
     bool needsRebuild = true, overlayDirty = true;
