@@ -399,6 +399,7 @@ void UfukView::mouseExit (const juce::MouseEvent&)
 
 void UfukView::mouseDown (const juce::MouseEvent& e)
 {
+    endDrags(); // a release that never came (a second button, a lost grab) ends the drag before it
     const auto p = toScene (e.position);
     const bool reset = e.mods.isAltDown() || e.mods.isRightButtonDown();
 
