@@ -52,7 +52,7 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     content->setBounds (0, 0, editorsize::designWidth, editorsize::designHeight);
 
     strip = std::make_unique<ui::StripPanel>();
-    historyView = std::make_unique<ui::HistoryViewStandIn>();
+    historyView = std::make_unique<ui::UfukView> (processor);
     rail = std::make_unique<ui::RailPanel> (processor.getParameters());
     lowProtect = std::make_unique<ui::LowProtectPanel> (processor.getParameters());
     browser = std::make_unique<ui::OverlayStandIn> ("Preset browser", "PRESETS", browserCard);
@@ -79,6 +79,7 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     addChildComponent (valueEntry);
     rail->setValueEntry (&valueEntry);
     lowProtect->setValueEntry (&valueEntry);
+    historyView->setValueEntry (&valueEntry);
 
     setConstrainer (&constrainer);
     setResizable (true, true);

@@ -10,6 +10,7 @@
 #include "panels/LowProtectPanel.h"
 #include "panels/RailPanel.h"
 #include "panels/StripPanel.h"
+#include "visualisation/UfukView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -91,7 +92,7 @@ public:
     // The one typed-value box that every panel opens over its controls; a child of the editor itself.
     tesmar::ui::TesmarValueEntry& getValueEntry() noexcept { return valueEntry; }
     ui::StripPanel& getStrip() noexcept { return *strip; }
-    ui::HistoryViewStandIn& getHistoryView() noexcept { return *historyView; }
+    ui::UfukView& getHistoryView() noexcept { return *historyView; }
     ui::RailPanel& getRail() noexcept { return *rail; }
     ui::LowProtectPanel& getLowProtect() noexcept { return *lowProtect; }
     ui::OverlayStandIn& getBrowser() noexcept { return *browser; }
@@ -112,7 +113,7 @@ private:
 
     std::unique_ptr<Content> content;
     std::unique_ptr<ui::StripPanel> strip;
-    std::unique_ptr<ui::HistoryViewStandIn> historyView;
+    std::unique_ptr<ui::UfukView> historyView;
     std::unique_ptr<ui::RailPanel> rail;
     std::unique_ptr<ui::LowProtectPanel> lowProtect;
     std::unique_ptr<ui::OverlayStandIn> browser, gear;

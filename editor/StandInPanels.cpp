@@ -28,23 +28,6 @@ void PanelStandIn::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-HistoryViewStandIn::HistoryViewStandIn()
-    : PanelStandIn ("Spectrum history, suppression needles, sensitivity curve and focus range",
-        { 12, 48, 700, 500 }, "ufuk", [] (LayerList& list) {
-            list.addRect ("ufuk zemin", 12, 48, 700, 500, 0x121315);
-            auto& glow = list.addRect ("ufuk ust isik", 12, 48, 700, 96);
-            glow.gradient = true;
-            glow.gradientTop = 0x1A1B1F;
-            glow.gradientBottom = 0x121315;
-            list.addRect ("ufuk cerceve", 12, 48, 700, 500, -1, 0x0B0C0E);
-        })
-{
-}
-
-void HistoryViewStandIn::attach (juce::Component&, bool) { attached = true; }
-void HistoryViewStandIn::detach() { attached = false; }
-
-//==============================================================================
 OverlayStandIn::OverlayStandIn (const juce::String& name, const juce::String& caption, juce::Rectangle<int> cardArea)
     : PanelStandIn (name, { 0, 0, 1000, 560 }, "katman",
         [cardArea, text = caption.toStdString()] (LayerList& list) {

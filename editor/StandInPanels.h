@@ -29,28 +29,6 @@ private:
     LayerBuilder build;
 };
 
-// The history view until it exists: its background and frame. It offers what the editor drives: attach
-// and detach, the renderer area and the renderer query, and the frame-rate cap.
-class HistoryViewStandIn : public PanelStandIn
-{
-public:
-    HistoryViewStandIn();
-
-    void attach (juce::Component& editor, bool forceSoftware);
-    void detach();
-    bool isAttached() const noexcept { return attached; }
-    // No renderer here: the component paints its own background.
-    bool hasRenderer() const noexcept { return false; }
-    bool rendererPaintsInComponent() const noexcept { return true; }
-    void updateRendererArea() {}
-    void setFrameRateCap (int framesPerSecond) { frameRateCap = framesPerSecond; }
-    int getFrameRateCap() const noexcept { return frameRateCap; }
-
-private:
-    bool attached = false;
-    int frameRateCap = 0;
-};
-
 // A full-surface overlay (preset browser, settings) until it exists: hidden until shown, a card over a
 // veil; a click outside the card dismisses it.
 class OverlayStandIn : public PanelStandIn

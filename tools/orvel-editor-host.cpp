@@ -4,10 +4,14 @@
 // under Xvfb.
 //
 //   orvel-editor-host [--bundle PATH] [--state FILE] [--save-state FILE] [--seconds N] [--size WxH]
+//                     [--signal demo|pink-resonance|silence] [--report-cpu]
 //
 // Prints "window ID" (the X window, decimal) once the editor is showing and "editor WxH" whenever its size
 // changes; ends after N seconds, on SIGINT/SIGTERM, or when the window is closed, then writes the project
-// state to --save-state if given. Exit codes: 0 done, 1 the bundle, state or editor failed, 2 bad option.
+// state to --save-state if given. --signal picks what the audio thread plays (default demo: harmonics with
+// one ringing partial; pink-resonance: pink noise with a +12 dB resonance at 2.5 kHz). --report-cpu prints,
+// at the end, the CPU time the message thread (the editor's timers, painting and the host's window) used
+// from 2 s after the start. Exit codes: 0 done, 1 the bundle, state or editor failed, 2 bad option.
 
 #include "host/EditorWindowHost.h"
 
@@ -17,6 +21,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <iostream>
 
 namespace
@@ -28,8 +33,16 @@ int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 int usage (const juce::String& problem)
 {
     std::cerr << problem << "\nusage: orvel-editor-host [--bundle PATH] [--state FILE] [--save-state FILE] "
-                            "[--seconds N] [--size WxH]\n";
+                            "[--seconds N] [--size WxH] [--signal demo|pink-resonance|silence] [--report-cpu]\n";
     return 2;
+}
+
+// CPU time of the calling thread, ms.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1e3 + (double) t.tv_nsec * 1e-6;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, juce::String& error)
@@ -51,6 +64,8 @@ int main (int argc, char** argv)
     juce::File bundle (ORVEL_VST3_BUNDLE_PATH), stateIn, stateOut;
     double seconds = 0.0;
     int requestWidth = 0, requestHeight = 0;
+    auto signal = reso::host::RealtimeAudio::Signal::demo;
+    bool reportCpu = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -72,6 +87,13 @@ int main (int argc, char** argv)
             if (requestWidth <= 0 || requestHeight <= 0)
                 return usage ("--size wants WIDTHxHEIGHT");
         }
+        else if (arg == "--signal")
+        {
+            if (! reso::host::RealtimeAudio::signalFromName (value(), signal))
+                return usage ("--signal wants demo, pink-resonance or silence");
+        }
+        else if (arg == "--report-cpu")
+            reportCpu = true;
         else
             return usage ("unknown option " + arg);
     }
@@ -103,6 +125,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         reso::host::RealtimeAudio audio (*instance, 48000.0, 512);
+        audio.setSignal (signal);
         audio.start();
         reso::host::EditorWindowHost host (*instance);
         if (! host.open())
@@ -115,11 +138,17 @@ int main (int argc, char** argv)
         const auto started = juce::Time::getMillisecondCounterHiRes();
         bool announced = false, resized = requestWidth == 0;
         juce::Rectangle<int> lastBounds;
+        double cpuFrom = -1.0, measuredFrom = 0.0, elapsed = 0.0;
 
         while (! quitRequested.load() && host.topLevelWindow()->isVisible())
         {
             mm->runDispatchLoopUntil (20);
-            const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+            elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+            if (cpuFrom < 0.0 && elapsed >= 2.0)
+            {
+                cpuFrom = threadCpuMs();
+                measuredFrom = elapsed;
+            }
             if (! announced && host.nativeWindowId() != 0 && host.topLevelWindow()->isShowing() && elapsed > 0.3)
             {
                 std::cout << "window " << host.nativeWindowId() << std::endl;
@@ -140,6 +169,12 @@ int main (int argc, char** argv)
                 break;
         }
 
+        if (reportCpu && cpuFrom >= 0.0)
+        {
+            const double cpu = threadCpuMs() - cpuFrom, span = elapsed - measuredFrom;
+            std::cout << "message thread cpu " << juce::String (cpu, 1) << " ms in " << juce::String (span, 1)
+                      << " s (" << juce::String (cpu / (span * 10.0), 1) << " % of a core)" << std::endl;
+        }
         host.close();
         audio.stop();
         instance->releaseResources();

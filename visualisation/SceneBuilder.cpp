@@ -1,5 +1,6 @@
 #include "SceneBuilder.h"
 
+#include "ViewGestures.h"
 #include "kit/Layers.h"
 
 #include <algorithm>
@@ -374,9 +375,10 @@ void SceneBuilder::sensitivity (const UfukState& state, ufuk::Frame& frame)
         if (! (state.bandFrequency[b] > 0.0)) // no curve computed yet: nowhere to put the handle
             continue;
         const int label = state.bandLabel[b];
-        // the handle sits on the summed curve, not at the band's own gain
-        const double cx = grid::xOfFrequency (state.bandFrequency[b]);
-        const double cy = curveZero - curveUnitsPerDb * state.bandCurve[b];
+        // the handle sits on the summed curve, not at the band's own gain, and inside the view where the
+        // pointer can grab it
+        const auto handle = ui::gestures::bandHandle (state.bandFrequency[b], state.bandCurve[b]);
+        const double cx = handle.x, cy = handle.y;
         if (label == state.selectedLabel)
         {
             name (frame, sensitivityLayer,

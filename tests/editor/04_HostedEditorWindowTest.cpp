@@ -27,7 +27,7 @@ TEST_F (HostedEditor, OpensAtTheDesignSizeAndShowsThePaletteAtTwoSizes)
         const auto shot = captureEditor();
         ASSERT_TRUE (shot.isValid());
         EXPECT_TRUE (isNear (shownAt (shot, 5, 300), 0xFF16171A)) << width;   // background
-        EXPECT_TRUE (isNear (shownAt (shot, 360, 400), 0xFF121315)) << width; // history view
+        EXPECT_TRUE (isNear (shownAt (shot, 300, 455), 0xFF121315)) << width; // history view, below its ridges
         EXPECT_TRUE (isNear (shownAt (shot, 856, 298), 0xFF1F2024)) << width; // rail, half way down
         EXPECT_TRUE (isNear (shownAt (shot, 500, 39.2f), 0xFF0B0C0E)) << width; // strip's lower edge
         EXPECT_TRUE (isNear (shownAt (shot, 724.5f, 300), 0xFF2E2F35)) << width; // rail outline

@@ -99,17 +99,17 @@ TEST_F (HostedOverlays, NewUserIsGreetedOnceAndTheHelpButtonBringsTheCardBack)
     auto shot = capture ("quickstart-1000x560");
     EXPECT_TRUE (isNear (shot.getPixelAt (250, 390), cardFill)); // centred: (240, 160, 520, 240)
     EXPECT_TRUE (isNear (shot.getPixelAt (757, 163), cardFill));
-    EXPECT_TRUE (isNear (shot.getPixelAt (235, 300), viewFill, 6)); // beside it
+    EXPECT_TRUE (isNear (shot.getPixelAt (235, 164), viewFill, 6)); // beside it, above the view's ridges
 
     clickAt ({ 588, 369 }); // SKIP
     shot = capture ("quickstart-skipped");
-    EXPECT_TRUE (isNear (shot.getPixelAt (250, 390), viewFill));
+    EXPECT_TRUE (isNear (shot.getPixelAt (250, 164), viewFill));
     EXPECT_EQ (storedSettings().getProperty ("quickstartSeen", false), juce::var (true));
 
     close();
     ASSERT_TRUE (open());
     pump (1900);
-    EXPECT_TRUE (isNear (capture ("quickstart-not-again").getPixelAt (250, 390), viewFill));
+    EXPECT_TRUE (isNear (capture ("quickstart-not-again").getPixelAt (250, 164), viewFill));
 
     clickAt (designPoint (949, 20)); // the help button
     EXPECT_TRUE (isNear (capture ("quickstart-from-help").getPixelAt (250, 390), cardFill));
@@ -221,7 +221,7 @@ TEST_P (HostedBypass, DimsTheViewAndRailButNotTheStrip)
             (juce::uint8) juce::roundToInt (was.getBlue() + (veil.getBlue() - was.getBlue()) * c.dimmed)).getARGB();
     };
     EXPECT_TRUE (isNear (shownAt (after, 856, 300), veiled (856, 300), 2)); // rail
-    EXPECT_TRUE (isNear (shownAt (after, 360, 120), veiled (360, 120), 2)); // history view
+    EXPECT_TRUE (isNear (shownAt (after, 300, 455), veiled (300, 455), 2)); // history view, below its ridges
     EXPECT_TRUE (isNear (shownAt (after, 500, 25), shownAt (before, 500, 25).getARGB(), 1)); // strip
     EXPECT_TRUE (isNear (shownAt (after, 5, 300), shownAt (before, 5, 300).getARGB(), 1));   // background
 
@@ -249,20 +249,22 @@ TEST_F (HostedOverlays, AboutWindowShowsAndEscapeOrAClickOutsideClosesEveryOverl
     EXPECT_FALSE (panelShownAt (shot, expectedPanel()));          // the menu went
 
     xdotool ("key Escape");
-    EXPECT_TRUE (isNear (capture ("about-escaped").getPixelAt (300, 386), viewFill));
+    pump (300); // the history view keeps the message thread and the X server busy: give the key its time
+    EXPECT_TRUE (isNear (capture ("about-escaped").getPixelAt (300, 164), viewFill)); // above the ridges
 
     openMenu();
     clickAt (aboutRow());
     clickAt ({ 100, 480 }); // outside the card
-    EXPECT_TRUE (isNear (capture ("about-clicked-outside").getPixelAt (300, 386), viewFill));
+    EXPECT_TRUE (isNear (capture ("about-clicked-outside").getPixelAt (300, 164), viewFill));
 
     openMenu();
     xdotool ("key Escape");
+    pump (300);
     EXPECT_FALSE (panelShownAt (capture ("menu-escaped"), expectedPanel()));
 
     clickAt (designPoint (949, 20)); // the card from the help button is closed by its own buttons
     clickAt ({ 588, 369 });
-    EXPECT_TRUE (isNear (capture ("quickstart-skipped-again").getPixelAt (250, 390), viewFill));
+    EXPECT_TRUE (isNear (capture ("quickstart-skipped-again").getPixelAt (250, 164), viewFill));
 }
 
 TEST (HostedVersion, TheHostSeesTheVersionTheAboutWindowShows)

@@ -95,11 +95,18 @@ protected:
         return shot.getPixelAt (juce::roundToInt (designX * scale), juce::roundToInt (designY * scale));
     }
 
+    // What the window shows. A window the editor has not painted since it was shown or resized is black
+    // (the editor's own background never is): on a busy machine that can take a while, so wait for it.
     juce::Image captureEditor() const
     {
         auto* top = window->topLevelWindow();
         const auto area = top->getLocalArea (window->editor(), window->editor()->getLocalBounds());
-        return captureXWindow (window->nativeWindowId(), area);
+        juce::Image shot;
+        HostedPlugin::pumpUntil ([&] {
+            shot = captureXWindow (window->nativeWindowId(), area);
+            return shot.isValid() && (shot.getPixelAt (2, shot.getHeight() / 2).getARGB() & 0xFFFFFF) != 0;
+        }, 3000);
+        return shot;
     }
 
     // Runs xdotool with these arguments ("ID" stands for the host window) and lets the editor react.
@@ -113,11 +120,12 @@ protected:
         pump (80);
     }
 
-    // A user's click at a point of the editor, in window pixels.
+    // A user's click at a point of the editor, in window pixels. The history view repaints under every
+    // overlay 30 times a second, so on a busy machine a click takes a while to show: give it 300 ms.
     void clickAt (juce::Point<int> p)
     {
         xdotool ("mousemove --window ID " + juce::String (p.x) + " " + juce::String (p.y) + " click 1");
-        pump (150);
+        pump (300);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "EditorWindowHost.h"
 
+#include "render/SignalGenerators.h"
+
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -7,9 +9,31 @@
 namespace reso::host
 {
 
+bool RealtimeAudio::signalFromName (const juce::String& name, Signal& out)
+{
+    if (name == "demo")
+        out = Signal::demo;
+    else if (name == "pink-resonance")
+        out = Signal::pinkResonance;
+    else if (name == "silence")
+        out = Signal::silence;
+    else
+        return false;
+    return true;
+}
+
 RealtimeAudio::RealtimeAudio (juce::AudioPluginInstance& pluginInstance, double rate, int samplesPerBlock)
     : instance (pluginInstance), sampleRate (rate), blockSize (samplesPerBlock)
 {
+    // four seconds looped, a different noise per channel
+    const int length = (int) (4.0 * sampleRate);
+    pinkLoop.setSize (2, length);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto noise = signals::pinkNoise (length, 41u + (unsigned) channel, 0.1f);
+        signals::addResonance (noise, sampleRate, 2500.0, 12.0, 20.0);
+        pinkLoop.copyFrom (channel, 0, noise.data(), length);
+    }
     instance.prepareToPlay (sampleRate, blockSize);
 }
 
@@ -43,10 +67,21 @@ void RealtimeAudio::run()
     const auto blockTime = std::chrono::duration<double> (blockSize / sampleRate);
     auto next = std::chrono::steady_clock::now();
 
+    int loopPosition = 0;
+
     while (running.load())
     {
+        const auto playing = signal.load();
         for (int i = 0; i < blockSize; ++i)
         {
+            if (playing != Signal::demo)
+            {
+                const bool pink = playing == Signal::pinkResonance;
+                buffer.setSample (0, i, pink ? pinkLoop.getSample (0, loopPosition) : 0.0f);
+                buffer.setSample (1, i, pink ? pinkLoop.getSample (1, loopPosition) : 0.0f);
+                loopPosition = (loopPosition + 1) % pinkLoop.getNumSamples();
+                continue;
+            }
             float s = 0.02f * uniform (noise);
             for (int p = 0; p < 5; ++p)
             {

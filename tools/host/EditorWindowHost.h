@@ -10,10 +10,20 @@ namespace reso::host
 {
 
 // Plays a plug-in instance as a host's audio thread would: processBlock at real-time pace on its own
-// thread, with a steady mix of tones and noise so that the editor has something to show.
+// thread, with a steady test signal so that the editor has something to show.
 class RealtimeAudio
 {
 public:
+    enum class Signal
+    {
+        demo,          // a stack of harmonics with one ringing partial, over a little noise
+        pinkResonance, // pink noise through a +12 dB, Q 20 resonance at 2.5 kHz
+        silence
+    };
+
+    // The signal named on a command line ("demo", "pink-resonance", "silence"); false for another name.
+    static bool signalFromName (const juce::String& name, Signal& signal);
+
     // Prepares the instance for stereo at this rate and block size.
     RealtimeAudio (juce::AudioPluginInstance& instance, double sampleRate, int blockSize);
     ~RealtimeAudio();
@@ -22,6 +32,8 @@ public:
     // Joins the thread; the instance is untouched afterwards.
     void stop();
     long long blocksProcessed() const noexcept { return blocks.load(); }
+    // Changes the signal; takes effect at the next block.
+    void setSignal (Signal newSignal) noexcept { signal = newSignal; }
 
 private:
     void run();
@@ -29,6 +41,8 @@ private:
     juce::AudioPluginInstance& instance;
     const double sampleRate;
     const int blockSize;
+    std::atomic<Signal> signal { Signal::demo };
+    juce::AudioBuffer<float> pinkLoop; // made before the thread starts
     std::atomic<bool> running { false };
     std::atomic<long long> blocks { 0 };
     std::thread thread;

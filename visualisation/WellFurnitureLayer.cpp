@@ -1,0 +1,188 @@
+#include "WellFurnitureLayer.h"
+
+#include "DisplayGrid.h"
+#include "ScenePalette.h"
+#include "kit/Icons.h"
+
+#include <algorithm>
+
+namespace reso::ui
+{
+
+namespace
+{
+namespace colours = scene::colours;
+constexpr int badgeText = 0x16171A;
+
+const juce::String dot = juce::String::fromUTF8 (" \xc2\xb7 ");
+
+juce::String format (const char* pattern, double value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), pattern, value);
+    return text;
+}
+
+std::string utf8 (const juce::String& s) { return s.toStdString(); }
+
+struct Tick
+{
+    double hz;
+    const char* label;
+};
+constexpr Tick ticks[] = { { 63, "63" },   { 125, "125" }, { 250, "250" }, { 500, "500" }, { 1000, "1K" },
+                           { 2000, "2K" }, { 4000, "4K" }, { 8000, "8K" }, { 16000, "16K" } };
+} // namespace
+
+namespace furniture
+{
+juce::String typeName (int type)
+{
+    static const char* const names[] = { "BELL", "LOW SHELF", "HIGH SHELF" };
+    return names[std::clamp (type, 0, 2)];
+}
+
+juce::String bandInfo (const OverlayModel& m)
+{
+    const auto frequency = m.frequency >= 1000.0 ? format ("%.2f", m.frequency / 1000.0) + " KHZ"
+                                                 : format ("%.0f", m.frequency) + " HZ";
+    return "BAND " + juce::String (m.bandNumber) + dot + typeName (m.type) + dot + frequency + dot
+           + format ("%+.1f", m.gain) + " DB" + dot + "Q " + format ("%.2f", m.q);
+}
+
+juce::String focusText (double hz)
+{
+    return hz >= 1000.0 ? format ("%.1f", hz / 1000.0) + " KHZ" : format ("%.0f", hz) + " HZ";
+}
+
+juce::String readoutText (double peak, bool bypass)
+{
+    return peak > 0.0 && ! bypass ? format ("-%.1f", peak) : juce::String ("0.0");
+}
+
+double estimatedWidth (const juce::String& text, double size, double tracking) noexcept
+{
+    const int n = text.length();
+    return n == 0 ? 0.0 : (n - 1) * size * tracking / 100.0 + n * 0.6 * size;
+}
+
+ReadoutFit fitReadout (const juce::String& text) noexcept
+{
+    constexpr double leftLimit = 606.0, right = 674.0, unitRight = 698.0, full = 24.0;
+    const double unit = estimatedWidth ("DB", 10.0, 14.0);
+    const double width = estimatedWidth (text, full, 4.0);
+    ReadoutFit fit;
+    if (right - width < leftLimit)
+    {
+        fit.right = std::min (width + leftLimit, unitRight - unit - 6.0);
+        if (fit.right - width < leftLimit)
+            fit.size = (fit.right - leftLimit) * full / width;
+    }
+    fit.top = 496.0 + 1.02 * (full - fit.size);
+    return fit;
+}
+
+tesmar::ui::LayerList build (const OverlayModel& m)
+{
+    using tesmar::ui::mixRgb;
+    const float b = (float) m.bypassFade;
+    const int ivoryOrGrey = mixRgb (colours::ivory, colours::grey, b);
+    tesmar::ui::LayerList list;
+
+    list.group = "ekran";
+    list.addLabel ("hassasiyet etiketi", 22, 56, "SENSITIVITY", colours::grey, 9.0f, 'L');
+    list.addText ("secili bant bilgisi", 702, 56, utf8 (bandInfo (m)), 10.0f, ivoryOrGrey, 10.0f, 'R');
+
+    list.group = "zemin_cizgisi";
+    list.addRect ("on kenar", 12, 452, 700, 1, ivoryOrGrey, -1, 1.0f, 0.3f);
+    for (const auto& tick : ticks)
+    {
+        const auto x = (float) grid::xOfFrequency (tick.hz);
+        list.addRect (std::string ("frekans tik ") + tick.label, x - 0.5f, 457, 1, 3, colours::dimGrey);
+        list.addText (std::string ("frekans ") + tick.label, x, 462, tick.label, 9.0f, colours::dimGrey, 8.0f, 'C');
+    }
+
+    const double xl = std::clamp (grid::xOfFrequency (m.focusLow), 12.5, 711.5);
+    const double xh = std::clamp (grid::xOfFrequency (m.focusHigh), 12.5, 711.5);
+    for (int handle = 0; handle < 2; ++handle)
+    {
+        const bool high = handle == 1;
+        const std::string word = high ? "ust" : "alt";
+        const auto x = (float) (high ? xh : xl);
+        const float side = high ? -1.0f : 1.0f;
+        const bool active = m.activeFocusHandle == handle;
+        const double hover = active ? m.hover : 0.0, drag = active ? m.drag : 0.0;
+        const int colour = mixRgb (ivoryOrGrey, colours::saffron, (float) drag);
+
+        list.addRect ("focus " + word + " sinir", x - 0.5f, 74, 1, 474, drag > 0.5 ? colours::saffron : colours::ivory,
+                      -1, 1.0f, (float) (0.22 + 0.23 * hover * (1.0 - drag) + 0.38 * drag));
+        list.addPath ("focus " + word + " tutamak", { { x, 480.0f }, { x + 5.0f * side, 486.0f }, { x, 492.0f } },
+                      colour, 0.0f, 1.0f, true, colour);
+        list.addText ("focus " + word + " deger", x + 9.0f * side, 481, utf8 (focusText (high ? m.focusHigh : m.focusLow)),
+                      9.0f, colour, 12.0f, high ? 'R' : 'L');
+    }
+    list.addRect ("focus bandi", (float) xl, 485.5f, (float) (xh - xl), 1, colours::grey, -1, 1.0f, 0.6f);
+    list.addLabel ("gecmis etiketi", 22, 146, "HISTORY", colours::grey, 9.0f, 'L');
+    list.addText ("gecmis sure", 132, 146, utf8 ("8 S" + dot + "NOW IN FRONT"), 9.0f, colours::dimGrey, 12.0f, 'L');
+
+    list.group = "toplam";
+    list.addLabel ("toplam etiketi", 476, 504, "REDUCTION", colours::grey, 9.0f, 'L');
+    list.addText ("toplam tepe", 600, 504, "PEAK", 9.0f, colours::grey, 14.0f, 'R');
+    const auto readout = readoutText (m.peak, m.bypass);
+    const auto fit = fitReadout (readout);
+    list.addText ("toplam deger", (float) fit.right, (float) fit.top, utf8 (readout), (float) fit.size,
+                  mixRgb (colours::ivory, colours::dimGrey, b), 4.0f, 'R');
+    list.addText ("toplam birim", 698, 506, "DB", 10.0f, colours::grey, 14.0f, 'R');
+
+    if (m.bypass)
+    {
+        list.addRect ("bypass rozet", 26, 496, 200, 20, colours::ivory);
+        list.addText ("bypass rozet yazi", 126, 500.5f, utf8 ("BYPASS" + dot + "ORVEL IS OFF"), 9.0f, badgeText, 14.0f, 'C');
+    }
+    else if (m.delta)
+    {
+        list.addRect ("delta rozet", 26, 496, 200, 20, colours::saffron);
+        list.addText ("delta rozet yazi", 126, 500.5f, utf8 ("DELTA" + dot + "REMOVED ONLY"), 9.0f, badgeText, 14.0f, 'C');
+    }
+    return list;
+}
+} // namespace furniture
+
+//==============================================================================
+WellFurnitureLayer::WellFurnitureLayer()
+{
+    setOpaque (false);
+    setInterceptsMouseClicks (false, false);
+    setBufferedToImage (true);
+}
+
+void WellFurnitureLayer::rebuild (const OverlayModel& model)
+{
+    shown = model;
+    list = furniture::build (model);
+    ++rebuilds;
+    repaint();
+}
+
+void WellFurnitureLayer::paint (juce::Graphics& g)
+{
+    // the frame's inner shadow is a blur: made once per pixel scale, then only copied
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (shadow.isNull() || scale != shadowScale)
+    {
+        shadowScale = scale;
+        shadow = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (700.0f * scale)),
+                              std::max (1, juce::roundToInt (500.0f * scale)), true);
+        juce::Graphics s (shadow);
+        s.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f).scaled (scale));
+        juce::Path frame;
+        frame.addRectangle (12.0f, 48.0f, 700.0f, 500.0f);
+        tesmar::detail::drawInnerShadow (s, frame, juce::Colours::black.withAlpha (0.6f), 6.0f, 0.0f, 2.0f);
+    }
+    g.drawImageTransformed (shadow, juce::AffineTransform::scale (1.0f / scale));
+
+    g.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f));
+    tesmar::ui::paintLayers (g, list);
+}
+
+} // namespace reso::ui
