@@ -76,6 +76,24 @@ bool ResoProcessor::saveUserPreset (const juce::String& name, bool overwrite)
     return true;
 }
 
+bool ResoProcessor::saveCurrentUserPreset()
+{
+    juce::String name;
+    if (! currentUserPresetName (name))
+        return false;
+    const int current = currentPresetPosition();
+    if (current < 0)
+        return saveUserPreset (name, true);
+
+    // the file that was loaded, never another one that carries the same name
+    const int position = presetLibrary->overwrite (current, captureCurrentValues());
+    if (position < 0)
+        return false;
+    const auto& entry = presetLibrary->entry (position);
+    pluginState.setPreset (entry.folder, entry.name, entry.file);
+    return true;
+}
+
 bool ResoProcessor::setDefaultPreset() { return presetLibrary->setDefault (captureCurrentValues()); }
 
 bool ResoProcessor::deleteCurrentUserPreset()
@@ -87,10 +105,14 @@ bool ResoProcessor::deleteCurrentUserPreset()
     if (position < 0)
         return false;
 
-    const bool deleted = presetLibrary->entry (position).file.deleteFile();
+    // the framework counts a file that was not there as deleted; what matters is that it is gone now
+    const auto file = presetLibrary->entry (position).file;
+    file.deleteFile();
     presetLibrary->rescan();
+    if (file.exists())
+        return false;
     pluginState.setPreset ({}, {});
-    return deleted;
+    return true;
 }
 
 } // namespace reso
