@@ -44,28 +44,4 @@ HistoryViewStandIn::HistoryViewStandIn()
 void HistoryViewStandIn::attach (juce::Component&, bool) { attached = true; }
 void HistoryViewStandIn::detach() { attached = false; }
 
-//==============================================================================
-OverlayStandIn::OverlayStandIn (const juce::String& name, const juce::String& caption, juce::Rectangle<int> cardArea)
-    : PanelStandIn (name, { 0, 0, 1000, 560 }, "katman",
-        [cardArea, text = caption.toStdString()] (LayerList& list) {
-            list.addRect ("perde", 0, 0, 1000, 560, 0x000000, -1, 1.0f, 0.45f);
-            auto& box = list.addRect ("kart", (float) cardArea.getX(), (float) cardArea.getY(),
-                (float) cardArea.getWidth(), (float) cardArea.getHeight(), 0x1E2024, 0x2E3138);
-            box.shadow = true;
-            box.shadowRadius = 18;
-            box.shadowDy = 8;
-            box.shadowAlpha = 0.5f;
-            list.addLabel ("kart baslik", (float) cardArea.getX() + 16, (float) cardArea.getY() + 14, text,
-                0xEDE9E1, 10.0f, 'L');
-        }),
-      card (cardArea)
-{
-}
-
-void OverlayStandIn::mouseDown (const juce::MouseEvent& e)
-{
-    if (! card.contains (e.getPosition()) && onDismiss)
-        onDismiss();
-}
-
 } // namespace reso::ui

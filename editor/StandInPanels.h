@@ -51,18 +51,4 @@ private:
     int frameRateCap = 0;
 };
 
-// A full-surface overlay (preset browser, settings) until it exists: hidden until shown, a card over a
-// veil; a click outside the card dismisses it.
-class OverlayStandIn : public PanelStandIn
-{
-public:
-    OverlayStandIn (const juce::String& name, const juce::String& caption, juce::Rectangle<int> card);
-
-    std::function<void()> onDismiss;
-    void mouseDown (const juce::MouseEvent& e) override;
-
-private:
-    juce::Rectangle<int> card;
-};
-
 } // namespace reso::ui
