@@ -5,6 +5,19 @@
 namespace reso
 {
 
+namespace
+{
+// Makes a saved entry the current preset; false for a save that failed (-1).
+bool makeCurrent (PluginState& state, const PresetLibrary& library, int position)
+{
+    if (position < 0)
+        return false;
+    const auto& entry = library.entry (position);
+    state.setPreset (entry.folder, entry.name, entry.file);
+    return true;
+}
+} // namespace
+
 PresetValues ResoProcessor::captureCurrentValues() const
 {
     PresetValues values;
@@ -68,12 +81,7 @@ void ResoProcessor::stepPreset (int direction)
 
 bool ResoProcessor::saveUserPreset (const juce::String& name, bool overwrite)
 {
-    const int position = presetLibrary->save (name, captureCurrentValues(), overwrite);
-    if (position < 0)
-        return false;
-    const auto& entry = presetLibrary->entry (position);
-    pluginState.setPreset (entry.folder, entry.name, entry.file);
-    return true;
+    return makeCurrent (pluginState, *presetLibrary, presetLibrary->save (name, captureCurrentValues(), overwrite));
 }
 
 bool ResoProcessor::saveCurrentUserPreset()
@@ -86,12 +94,7 @@ bool ResoProcessor::saveCurrentUserPreset()
         return saveUserPreset (name, true);
 
     // the file that was loaded, never another one that carries the same name
-    const int position = presetLibrary->overwrite (current, captureCurrentValues());
-    if (position < 0)
-        return false;
-    const auto& entry = presetLibrary->entry (position);
-    pluginState.setPreset (entry.folder, entry.name, entry.file);
-    return true;
+    return makeCurrent (pluginState, *presetLibrary, presetLibrary->overwrite (current, captureCurrentValues()));
 }
 
 bool ResoProcessor::setDefaultPreset() { return presetLibrary->setDefault (captureCurrentValues()); }
