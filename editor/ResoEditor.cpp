@@ -1,6 +1,7 @@
 #include "editor/ResoEditor.h"
 
 #include "editor/EditorSettings.h"
+#include "editor/ProductInfo.h"
 #include "kit/Motion.h"
 #include "processor/ResoProcessor.h"
 
@@ -11,9 +12,6 @@ std::atomic<int> ResoEditor::processEditorCount { 0 };
 
 namespace
 {
-// design-surface places of the overlays
-const juce::Rectangle<int> browserCard { 240, 38, 520, 404 };
-const juce::Rectangle<int> gearCard { 760, 44, 228, 200 };
 constexpr int cornerSize = 18;
 } // namespace
 
@@ -55,8 +53,8 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     historyView = std::make_unique<ui::UfukView> (processor);
     rail = std::make_unique<ui::RailPanel> (processor.getParameters());
     lowProtect = std::make_unique<ui::LowProtectPanel> (processor.getParameters());
-    browser = std::make_unique<ui::OverlayStandIn> ("Preset browser", "PRESETS", browserCard);
-    gear = std::make_unique<ui::OverlayStandIn> ("Settings", "SETTINGS", gearCard);
+    browser = std::make_unique<ui::BrowserPanel> (processor);
+    gear = std::make_unique<ui::GearPanel> (processor, productInfo (processor).version);
 
     // stacking order, bottom to top
     for (auto* panel : { (juce::Component*) strip.get(), (juce::Component*) historyView.get(),
@@ -66,7 +64,14 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     content->addChildComponent (*gear);
 
     browser->onDismiss = [this] { hideOverlays(); };
-    gear->onDismiss = [this] { hideOverlays(); };
+    browser->onPresetChanged = [this] { refreshStrip(); };
+    gear->onClose = [this] { hideOverlays(); };
+    gear->onSaveAs = [this] { showBrowserForNaming(); };
+    gear->onDelete = [this] { deleteCurrentPreset(); };
+    gear->onQuickstart = [this] {
+        hideOverlays();
+        overlays->showQuickstart();
+    };
     strip->onHit = [this] (int hit) { handleStripHit (hit); };
     processor.getEditState().onChange = [this] { refreshStrip(); };
     refreshStrip();
@@ -237,19 +242,35 @@ void ResoEditor::hideOverlays()
     refreshStrip();
 }
 
+// The overlays keep their place in the stacking order: above the panels, below the help and menu buttons.
 void ResoEditor::showBrowser()
 {
     hideOverlays();
     browser->setVisible (true);
-    browser->toFront (true);
+    browser->opened();
     refreshStrip();
+}
+
+void ResoEditor::showBrowserForNaming()
+{
+    showBrowser();
+    browser->startNaming();
 }
 
 void ResoEditor::showGear()
 {
     hideOverlays();
-    gear->setVisible (true);
-    gear->toFront (true);
+    gear->open();
+}
+
+// Runs after the settings drop-down's DELETE was confirmed. A file that stays is said on the card.
+void ResoEditor::deleteCurrentPreset()
+{
+    if (processor.deleteCurrentUserPreset())
+        hideOverlays();
+    else
+        gear->deleteFailed();
+    refreshStrip();
 }
 
 void ResoEditor::handleStripHit (int hit)
@@ -289,6 +310,8 @@ void ResoEditor::timerCallback()
     lowProtect->tick();
     refreshStrip();
     strip->tick();
+    if (gear->isVisible())
+        gear->refresh();
 
     const int editors = processEditorCount.load();
     if (editors != lastEditorCount)

@@ -2,11 +2,12 @@
 
 #include "editor/EditorOverlays.h"
 #include "editor/RatioConstrainer.h"
-#include "editor/StandInPanels.h"
 #include "kit/TesmarLookAndFeel.h"
 #include "kit/TesmarResizeCorner.h"
 #include "kit/TesmarUiSettings.h"
 #include "kit/TesmarValueEntry.h"
+#include "panels/BrowserPanel.h"
+#include "panels/GearPanel.h"
 #include "panels/LowProtectPanel.h"
 #include "panels/RailPanel.h"
 #include "panels/StripPanel.h"
@@ -73,6 +74,8 @@ public:
     // Hides the browser and the settings panel.
     void hideOverlays();
     void showBrowser();
+    // The browser with its box ready for the name of a new preset.
+    void showBrowserForNaming();
     void showGear();
     // What a click on the strip does; unknown codes do nothing.
     void handleStripHit (int hit);
@@ -95,8 +98,8 @@ public:
     ui::UfukView& getHistoryView() noexcept { return *historyView; }
     ui::RailPanel& getRail() noexcept { return *rail; }
     ui::LowProtectPanel& getLowProtect() noexcept { return *lowProtect; }
-    ui::OverlayStandIn& getBrowser() noexcept { return *browser; }
-    ui::OverlayStandIn& getGear() noexcept { return *gear; }
+    ui::BrowserPanel& getBrowser() noexcept { return *browser; }
+    ui::GearPanel& getGear() noexcept { return *gear; }
     tesmar::ui::TesmarResizeCorner* getResizeCorner() noexcept { return corner.get(); }
     EditorOverlays& getOverlays() noexcept { return *overlays; }
 
@@ -104,6 +107,7 @@ private:
     void timerCallback() override;
     void replaceResizeCorner();
     void followRenderer();
+    void deleteCurrentPreset();
 
     ResoProcessor& processor;
     tesmar::ui::TesmarLookAndFeel lookAndFeel;
@@ -116,7 +120,8 @@ private:
     std::unique_ptr<ui::UfukView> historyView;
     std::unique_ptr<ui::RailPanel> rail;
     std::unique_ptr<ui::LowProtectPanel> lowProtect;
-    std::unique_ptr<ui::OverlayStandIn> browser, gear;
+    std::unique_ptr<ui::BrowserPanel> browser;
+    std::unique_ptr<ui::GearPanel> gear;
     std::unique_ptr<tesmar::ui::TesmarResizeCorner> corner;
     std::unique_ptr<EditorOverlays> overlays;
 

@@ -109,18 +109,37 @@ int PresetLibrary::save (const juce::String& name, const PresetValues& values, b
     return findFile (file);
 }
 
-int PresetLibrary::importFile (const juce::File& file)
+int PresetLibrary::importFile (const juce::File& file, ImportFailure* failure)
 {
-    if (! file.existsAsFile())
+    const auto fail = [failure] (ImportFailure why) {
+        if (failure != nullptr)
+            *failure = why;
         return -1;
+    };
 
     juce::String name;
     PresetValues values;
-    if (! presetfile::readFile (file, name, values))
-        return -1;
+    if (! file.existsAsFile() || ! presetfile::readFile (file, name, values))
+        return fail (ImportFailure::notAPreset);
     if (name.isEmpty())
         name = file.getFileNameWithoutExtension();
-    return save (name, values, false);
+    const int position = save (name, values, false);
+    if (position < 0)
+        return fail (ImportFailure::notSaved);
+    if (failure != nullptr)
+        *failure = ImportFailure::none;
+    return position;
+}
+
+int PresetLibrary::overwrite (int position, const PresetValues& values)
+{
+    if (! isValid (position) || entries[(size_t) position].isFactory)
+        return -1;
+    const auto file = entries[(size_t) position].file;
+    if (! written (file, presetfile::write (entries[(size_t) position].name, values)))
+        return -1;
+    rescan();
+    return findFile (file);
 }
 
 bool PresetLibrary::loadDefault (PresetValues& values) const

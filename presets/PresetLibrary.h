@@ -44,8 +44,21 @@ public:
     // saved entry's position, or -1.
     int save (const juce::String& name, const PresetValues& values, bool overwrite);
 
-    // Copies a preset file into the user folder under its own name (or its file name); position or -1.
-    int importFile (const juce::File& file);
+    // Why an import added nothing: the file is no readable preset, or its copy could not be written.
+    enum class ImportFailure
+    {
+        none,
+        notAPreset,
+        notSaved
+    };
+
+    // Copies a preset file into the user folder under its own name (or its file name); position or -1, and
+    // the reason in failure when one is asked for.
+    int importFile (const juce::File& file, ImportFailure* failure = nullptr);
+
+    // Writes the values over a user entry's own file under the entry's name; the entry's position after the
+    // rescan, or -1 (a factory entry, or a failed write that left the file as it was).
+    int overwrite (int position, const PresetValues& values);
 
     // Reads the user's default preset; true when it exists and reads.
     bool loadDefault (PresetValues& values) const;

@@ -124,8 +124,13 @@ public:
     // Loads the next (+1) or previous (-1) entry; the library is one ring.
     void stepPreset (int direction);
     bool saveUserPreset (const juce::String& name, bool overwrite);
+    // Saves the current values over the current user preset's own file; when that file is not in the
+    // library (a project names only the preset), under its name. False when no user preset is current or
+    // the write failed.
+    bool saveCurrentUserPreset();
     bool setDefaultPreset();
-    // Deletes the current user preset's file; parameters stay, the label becomes "INIT".
+    // Deletes the current user preset's file; parameters stay, the label becomes "INIT". False, with the
+    // preset still current, when the file stays.
     bool deleteCurrentUserPreset();
 
 private:

@@ -5,6 +5,19 @@
 namespace reso
 {
 
+namespace
+{
+// Makes a saved entry the current preset; false for a save that failed (-1).
+bool makeCurrent (PluginState& state, const PresetLibrary& library, int position)
+{
+    if (position < 0)
+        return false;
+    const auto& entry = library.entry (position);
+    state.setPreset (entry.folder, entry.name, entry.file);
+    return true;
+}
+} // namespace
+
 PresetValues ResoProcessor::captureCurrentValues() const
 {
     PresetValues values;
@@ -68,12 +81,20 @@ void ResoProcessor::stepPreset (int direction)
 
 bool ResoProcessor::saveUserPreset (const juce::String& name, bool overwrite)
 {
-    const int position = presetLibrary->save (name, captureCurrentValues(), overwrite);
-    if (position < 0)
+    return makeCurrent (pluginState, *presetLibrary, presetLibrary->save (name, captureCurrentValues(), overwrite));
+}
+
+bool ResoProcessor::saveCurrentUserPreset()
+{
+    juce::String name;
+    if (! currentUserPresetName (name))
         return false;
-    const auto& entry = presetLibrary->entry (position);
-    pluginState.setPreset (entry.folder, entry.name, entry.file);
-    return true;
+    const int current = currentPresetPosition();
+    if (current < 0)
+        return saveUserPreset (name, true);
+
+    // the file that was loaded, never another one that carries the same name
+    return makeCurrent (pluginState, *presetLibrary, presetLibrary->overwrite (current, captureCurrentValues()));
 }
 
 bool ResoProcessor::setDefaultPreset() { return presetLibrary->setDefault (captureCurrentValues()); }
@@ -87,10 +108,14 @@ bool ResoProcessor::deleteCurrentUserPreset()
     if (position < 0)
         return false;
 
-    const bool deleted = presetLibrary->entry (position).file.deleteFile();
+    // the framework counts a file that was not there as deleted; what matters is that it is gone now
+    const auto file = presetLibrary->entry (position).file;
+    file.deleteFile();
     presetLibrary->rescan();
+    if (file.exists())
+        return false;
     pluginState.setPreset ({}, {});
-    return deleted;
+    return true;
 }
 
 } // namespace reso

@@ -42,23 +42,6 @@ protected:
         return image;
     }
 
-    // The share of pixels in a design rectangle where the window and the picture differ clearly.
-    double differingShare (const juce::Image& shot, const juce::Image& picture, juce::Rectangle<int> area)
-    {
-        int differing = 0;
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto a = session.shownAt (shot, (float) x, (float) y), b = picture.getPixelAt (x, y);
-                differing += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-                                     + std::abs (a.getBlue() - b.getBlue())
-                                 > 60
-                               ? 1
-                               : 0;
-            }
-        return (double) differing / (double) (area.getWidth() * area.getHeight());
-    }
-
     static void expectSameValues (const std::vector<float>& a, const std::vector<float>& b)
     {
         ASSERT_EQ (a.size(), b.size());
@@ -126,8 +109,8 @@ TEST_F (HostedPanels, TypedDepthAndLowProtect)
     // the readout shows the table's cut for 0.5, "-4.6", and no longer the default's "-3.2"
     const auto shot = session.capture();
     const juce::Rectangle<int> readout (780, 84, 165, 60);
-    EXPECT_LT (differingShare (shot, depthReadout (0.5f), readout), 0.01);
-    EXPECT_GT (differingShare (shot, depthReadout (0.31f), readout), 0.05);
+    EXPECT_LT (session.differingShare (shot, depthReadout (0.5f), readout), 0.01);
+    EXPECT_GT (session.differingShare (shot, depthReadout (0.31f), readout), 0.05);
 
     session.doubleClick (900, 100);
     session.type ("90%");

@@ -138,6 +138,72 @@ TEST_F (Library, ImportOfAForeignFileFailsAndChangesNothing)
     EXPECT_FALSE (library->userFolder().exists());
 }
 
+// An import tells a file that is no preset from a copy that could not be written.
+struct ImportCase
+{
+    const char* what;
+    const char* file;      // in the preset fixtures
+    bool blockUserFolder;  // a plain file where the user folder would be created
+    PresetLibrary::ImportFailure failure;
+};
+
+void PrintTo (const ImportCase& c, std::ostream* os) { *os << c.what; }
+
+class LibraryImport : public Library, public ::testing::WithParamInterface<ImportCase>
+{
+};
+
+TEST_P (LibraryImport, SaysWhyNothingWasAdded)
+{
+    const auto c = GetParam();
+    if (c.blockUserFolder)
+    {
+        library->userFolder().getParentDirectory().createDirectory();
+        library->userFolder().replaceWithText ("not a folder");
+    }
+    auto failure = PresetLibrary::ImportFailure::notSaved;
+    const int position
+        = library->importFile (juce::File (ORVEL_FIXTURES_DIR).getChildFile ("presets").getChildFile (c.file), &failure);
+    EXPECT_EQ (failure, c.failure);
+    EXPECT_EQ (position >= 0, c.failure == PresetLibrary::ImportFailure::none);
+    EXPECT_EQ (library->size(), position >= 0 ? 24 : 23);
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, LibraryImport,
+    ::testing::Values (ImportCase { "a preset", "depth-only.orvelpreset", false, PresetLibrary::ImportFailure::none },
+        ImportCase { "another root", "foreign-root.orvelpreset", false, PresetLibrary::ImportFailure::notAPreset },
+        ImportCase { "not XML", "not-xml.orvelpreset", false, PresetLibrary::ImportFailure::notAPreset },
+        ImportCase { "no file", "does-not-exist.orvelpreset", false, PresetLibrary::ImportFailure::notAPreset },
+        ImportCase { "a folder", "", false, PresetLibrary::ImportFailure::notAPreset },
+        ImportCase { "a preset with nowhere to go", "depth-only.orvelpreset", true,
+            PresetLibrary::ImportFailure::notSaved },
+        ImportCase { "no preset and nowhere to go", "not-xml.orvelpreset", true,
+            PresetLibrary::ImportFailure::notAPreset }));
+
+TEST_F (Library, OverwriteWritesTheEntrysOwnFileUnderItsName)
+{
+    const auto folder = library->userFolder();
+    folder.createDirectory();
+    folder.getChildFile ("copy.orvelpreset").replaceWithText (
+        "<RESO_PRESET format=\"1\" name=\"MY VOCAL\"><P id=\"depth\" v=\"0.2\"/></RESO_PRESET>");
+    ASSERT_GE (library->save ("MY VOCAL", values (0.4f), false), 0);
+    library->rescan();
+    const int copy = library->findFile (folder.getChildFile ("copy.orvelpreset"));
+    ASSERT_GE (copy, 0);
+
+    const int position = library->overwrite (copy, values (0.9f));
+    ASSERT_GE (position, 0);
+    EXPECT_EQ (library->entry (position).file, folder.getChildFile ("copy.orvelpreset"));
+    EXPECT_EQ (library->entry (position).name, "MY VOCAL");
+    EXPECT_EQ (library->entry (position).values, values (0.9f));
+    const int namesake = library->findFile (folder.getChildFile ("MY VOCAL.orvelpreset"));
+    ASSERT_GE (namesake, 0);
+    EXPECT_EQ (library->entry (namesake).values, values (0.4f)) << "the other file of that name is untouched";
+
+    EXPECT_EQ (library->overwrite (0, values (0.9f)), -1) << "factory presets are not files";
+    EXPECT_EQ (library->overwrite (library->size(), values (0.9f)), -1);
+}
+
 TEST_F (Library, DefaultPresetRoundTrip)
 {
     PresetValues read;

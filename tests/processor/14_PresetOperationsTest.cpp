@@ -161,6 +161,50 @@ TEST_F (PresetOperations, DeletingTheCurrentUserPresetKeepsTheSound)
     EXPECT_FALSE (p.deleteCurrentUserPreset()) << "factory presets cannot be deleted";
 }
 
+TEST_F (PresetOperations, ADeleteThatLeavesTheFileKeepsThePresetCurrent)
+{
+    ResoProcessor p;
+    ASSERT_TRUE (p.saveUserPreset ("my vocal", false));
+    const auto file = p.getPresetLibrary().userFolder().getChildFile ("MY VOCAL.orvelpreset");
+    // something that cannot be removed where the preset was (a folder with something in it)
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_TRUE (file.getChildFile ("inside").create());
+
+    EXPECT_FALSE (p.deleteCurrentUserPreset());
+    EXPECT_TRUE (file.exists());
+    EXPECT_EQ (p.getCurrentPresetLabel(), "MY PRESETS / MY VOCAL");
+}
+
+TEST_F (PresetOperations, SavingTheCurrentUserPresetOverwritesIt)
+{
+    ResoProcessor p;
+    EXPECT_FALSE (p.saveCurrentUserPreset()) << "nothing current";
+    loadByName (p, "BASS", "BOX CUT");
+    EXPECT_FALSE (p.saveCurrentUserPreset()) << "factory presets are not overwritten";
+
+    ASSERT_TRUE (p.saveUserPreset ("mine", false));
+    setPlain (p, "depth", 0.7f);
+    const int undoSteps = p.getEditState().getNumUndoSteps();
+    ASSERT_TRUE (p.saveCurrentUserPreset());
+    EXPECT_EQ (p.getCurrentPresetLabel(), "MY PRESETS / MINE");
+    EXPECT_EQ (p.getEditState().getNumUndoSteps(), undoSteps);
+    const auto files = p.getPresetLibrary().userFolder().findChildFiles (juce::File::findFiles, false, "*");
+    ASSERT_EQ (files.size(), 1);
+    juce::String name;
+    reso::PresetValues values;
+    ASSERT_TRUE (reso::presetfile::readFile (files[0], name, values));
+    EXPECT_EQ (name, "MINE");
+    const auto depth = std::find_if (values.begin(), values.end(), [] (const auto& v) { return v.id == "depth"; });
+    ASSERT_NE (depth, values.end());
+    EXPECT_NEAR (depth->value, 0.7f, 1e-6f);
+
+    // a project that names a preset whose file is gone: saved again under its name
+    files[0].deleteFile();
+    p.getPresetLibrary().rescan();
+    ASSERT_TRUE (p.saveCurrentUserPreset());
+    EXPECT_TRUE (files[0].existsAsFile());
+}
+
 TEST_F (PresetOperations, TheUsersDefaultPresetLoadsAtStartWithoutAnUndoStep)
 {
     {

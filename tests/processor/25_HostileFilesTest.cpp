@@ -393,6 +393,17 @@ TEST_F (SameNamedPresets, DeleteRemovesTheFileThatWasLoaded)
     EXPECT_FALSE (userFolder.getChildFile ("b.orvelpreset").exists());
 }
 
+TEST_F (SameNamedPresets, SaveWritesTheFileThatWasLoaded)
+{
+    processor->loadPreset (first + 1);
+    processor->getParameters().getParameter ("depth")->setValueNotifyingHost (0.55f);
+    ASSERT_TRUE (processor->saveCurrentUserPreset());
+    EXPECT_TRUE (userFolder.getChildFile ("a.orvelpreset").loadFileAsString().contains ("v=\"0.2\""));
+    EXPECT_TRUE (userFolder.getChildFile ("b.orvelpreset").loadFileAsString().contains ("v=\"0.55"));
+    EXPECT_FALSE (userFolder.getChildFile ("SAME.orvelpreset").exists());
+    EXPECT_EQ (processor->currentPresetPosition(), first + 1);
+}
+
 TEST_F (SameNamedPresets, SteppingVisitsEveryEntryOnce)
 {
     auto& library = processor->getPresetLibrary();

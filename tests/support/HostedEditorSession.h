@@ -137,6 +137,23 @@ public:
         return shot.getPixelAt (juce::roundToInt (designX * scale), juce::roundToInt (designY * scale));
     }
 
+    // The share of pixels in a design rectangle where the window and a 1000 x 560 picture differ clearly.
+    double differingShare (const juce::Image& shot, const juce::Image& picture, juce::Rectangle<int> area) const
+    {
+        int differing = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto a = shownAt (shot, (float) x, (float) y), b = picture.getPixelAt (x, y);
+                differing += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                     + std::abs (a.getBlue() - b.getBlue())
+                                 > 60
+                               ? 1
+                               : 0;
+            }
+        return (double) differing / (double) (area.getWidth() * area.getHeight());
+    }
+
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<host::RealtimeAudio> audio;
     std::unique_ptr<host::EditorWindowHost> window;

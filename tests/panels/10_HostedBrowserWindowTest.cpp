@@ -1,0 +1,188 @@
+#include "panels/BrowserModel.h"
+#include "panels/GearPanel.h"
+#include "support/HostedEditorSession.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace reso::test;
+
+juce::File dataFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tesmar/ORVEL");
+}
+
+juce::File userFolder() { return dataFolder().getChildFile ("UserPresets/MY PRESETS"); }
+
+// Every test starts without user presets and without a default preset, before the plug-in is created.
+struct FreshPresets
+{
+    FreshPresets()
+    {
+        dataFolder().getChildFile ("UserPresets").deleteRecursively();
+        dataFolder().getChildFile ("default.orvelpreset").deleteFile();
+    }
+};
+
+juce::Image picture (const tesmar::ui::LayerList& list)
+{
+    juce::Image image (juce::Image::RGB, 1000, 560, true);
+    juce::Graphics g (image);
+    tesmar::ui::paintLayers (g, list);
+    return image;
+}
+
+// The browser and the settings drop-down in the real window, clicked and typed into with xdotool; what they
+// did is read back through the host and from the user's folder.
+class HostedBrowser : public ::testing::Test
+{
+protected:
+    FreshPresets fresh;
+    HostedEditorSession session;
+
+    juce::String presetName()
+    {
+        auto state = session.projectState();
+        return state != nullptr ? state->getStringAttribute ("presetFolder") + " / " + state->getStringAttribute ("presetName")
+                                : juce::String ("no state");
+    }
+
+    juce::StringArray userFiles()
+    {
+        juce::StringArray names;
+        for (const auto& f : userFolder().findChildFiles (juce::File::findFiles, false, "*"))
+            names.add (f.getFileName());
+        names.sort (true);
+        return names;
+    }
+
+    // The browser's list as it is drawn with these rows and nothing current or hovered.
+    static juce::Image listPicture (std::initializer_list<const char*> rows)
+    {
+        reso::ui::browser::View view;
+        view.folders = reso::ui::browser::folders (false);
+        for (auto* row : rows)
+            view.rowNames.push_back (row);
+        return picture (reso::ui::browser::layers (view));
+    }
+
+    // The figure of the drop-down's latency as it is drawn for this latency.
+    static juce::Image infoPicture (int latency)
+    {
+        return picture (reso::ui::gear::layers (reso::ui::gear::items ({ ORVEL_PRODUCT_VERSION, latency, false }), -1));
+    }
+
+    static juce::Rectangle<int> latencyFigure()
+    {
+        const auto before = juce::String (juce::CharPointer_UTF8 ("VERSION " ORVEL_PRODUCT_VERSION " \xc2\xb7 LATENCY "));
+        const int x = 488 + juce::roundToInt (tesmar::ui::measureText (before, 9.0f, 12.0f));
+        return { x, 148, 36, 14 };
+    }
+};
+
+const juce::Rectangle<int> listArea { 406, 114, 340, 270 };
+
+TEST_F (HostedBrowser, OpensSearchesStepsWithTheKeysAndCloses)
+{
+    ASSERT_TRUE (session.open());
+    session.moveTo (100, 300);
+    const auto closed = session.capture();
+    EXPECT_FALSE (isNear (session.shownAt (closed, 250, 300), 0xFF1C1D21));
+
+    session.click (500, 20); // the preset field
+    auto shot = session.capture();
+    EXPECT_TRUE (isNear (session.shownAt (shot, 250, 300), 0xFF1C1D21)); // the card
+    EXPECT_LT (session.differingShare (shot, listPicture ({ "SUB CLEAN", "BOX CUT", "AMP FIZZ", "SNARE RING", "TOM BOX",
+                                                             "OVERHEAD HARSH", "ACOUSTIC BOOM", "ELECTRIC FIZZ", "CABINET HONK",
+                                                             "PIANO HONK", "EP BELL" }),
+                  listArea),
+        0.01);
+
+    session.type ("box"); // the search box has the keyboard
+    shot = session.capture();
+    EXPECT_LT (session.differingShare (shot, listPicture ({ "BOX CUT", "TOM BOX" }), listArea), 0.01);
+    const juce::Rectangle<int> twoRows { 430, 118, 160, 44 };
+    EXPECT_LT (session.differingShare (shot, listPicture ({ "BOX CUT", "TOM BOX" }), twoRows), 0.01);
+    EXPECT_GT (session.differingShare (shot, listPicture ({ "SUB CLEAN", "BOX CUT" }), twoRows), 0.02);
+
+    session.key ("Down");
+    EXPECT_EQ (presetName(), "BASS / BOX CUT");
+    session.key ("Down");
+    EXPECT_EQ (presetName(), "DRUMS / TOM BOX");
+    session.key ("Up");
+    EXPECT_EQ (presetName(), "BASS / BOX CUT");
+
+    session.key ("Escape"); // clears the search
+    session.click (320, 204); // GUITARS
+    session.click (500, 152); // its second row
+    EXPECT_EQ (presetName(), "GUITARS / ELECTRIC FIZZ");
+
+    session.click (239, 300); // just outside the card
+    session.moveTo (100, 300);
+    shot = session.capture();
+    EXPECT_FALSE (isNear (session.shownAt (shot, 250, 300), 0xFF1C1D21));
+}
+
+TEST_F (HostedBrowser, SaveAsTwiceThenDeleteAfterBeingAsked)
+{
+    ASSERT_TRUE (session.open());
+    session.click (500, 20);
+    session.click (405, 416); // SAVE AS: the box holds NEW PRESET, selected
+    session.type ("my vocal");
+    session.key ("Return");
+    EXPECT_EQ (userFiles(), juce::StringArray ({ "MY VOCAL.orvelpreset" }));
+    EXPECT_EQ (presetName(), "MY PRESETS / MY VOCAL");
+
+    session.click (405, 416); // the same name again
+    session.key ("Return");
+    EXPECT_EQ (userFiles(), juce::StringArray ({ "MY VOCAL 2.orvelpreset", "MY VOCAL.orvelpreset" }));
+    EXPECT_EQ (presetName(), "MY PRESETS / MY VOCAL 2");
+
+    session.key ("Escape"); // the box is empty: the browser closes
+    session.click (694, 20); // the settings button
+    session.click (600, 85);  // DELETE asks
+    EXPECT_EQ (userFiles().size(), 2);
+    session.click (600, 85); // CONFIRM DELETE
+    EXPECT_EQ (userFiles(), juce::StringArray ({ "MY VOCAL.orvelpreset" }));
+    EXPECT_EQ (presetName(), " / ");
+
+    session.click (694, 20);
+    session.click (600, 85); // nothing current: DELETE is off
+    session.click (600, 85);
+    EXPECT_EQ (userFiles().size(), 1);
+}
+
+TEST_F (HostedBrowser, SetDefaultIsWhereTheNextInstanceStarts)
+{
+    ASSERT_TRUE (session.open());
+    session.click (930, 419); // HARD
+    ASSERT_EQ (session.param ("Mode").getCurrentValueAsText(), "HARD");
+    session.click (500, 20);
+    session.click (538, 416); // SET DEFAULT
+    EXPECT_TRUE (dataFolder().getChildFile ("default.orvelpreset").existsAsFile());
+
+    juce::String error;
+    auto next = HostedPlugin::create (48000.0, 512, error);
+    ASSERT_NE (next, nullptr) << error;
+    EXPECT_EQ (HostedPlugin::parameter (*next, "Mode")->getCurrentValueAsText(), "HARD");
+}
+
+TEST_F (HostedBrowser, TheDropDownShowsTheLatencyOfTheQuality)
+{
+    ASSERT_TRUE (session.open());
+    session.click (694, 20);
+    session.moveTo (600, 300);
+    auto shot = session.capture();
+    EXPECT_LT (session.differingShare (shot, infoPicture (2048), latencyFigure()), 0.02);
+    EXPECT_GT (session.differingShare (shot, infoPicture (4096), latencyFigure()), 0.05);
+
+    session.key ("Escape");
+    session.click (943, 479); // HIGH
+    session.click (694, 20);
+    session.moveTo (600, 300);
+    shot = session.capture();
+    EXPECT_LT (session.differingShare (shot, infoPicture (4096), latencyFigure()), 0.02);
+}
+
+} // namespace
