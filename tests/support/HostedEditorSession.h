@@ -54,8 +54,10 @@ public:
         const bool shown = HostedPlugin::pumpUntil ([this] {
             return window->topLevelWindow()->isShowing() && window->editorBounds().getWidth() > 100;
         });
+        // a loaded machine can take a while for the first picture; clicks before it may go nowhere
+        const bool painted = shown && HostedPlugin::pumpUntil ([this] { return hasPainted (grab()); });
         pump (1400); // the opening reveal has run: the panels show their own colours
-        return shown;
+        return painted;
     }
 
     juce::AudioPluginInstance& plugin() { return *instance; }
@@ -128,7 +130,14 @@ public:
     void key (const juce::String& name) { xdotool ("key " + name, 200); }
 
     //==============================================================================
-    juce::Image capture() const { return captureXWindow (window->nativeWindowId(), editorArea()); }
+    // What the window shows. A window the editor has not painted since it was shown or resized is black (the
+    // editor's own background never is): on a busy machine that can take a while, so wait for it.
+    juce::Image capture() const
+    {
+        juce::Image shot;
+        HostedPlugin::pumpUntil ([&] { return hasPainted (shot = grab()); }, 5000);
+        return shot;
+    }
 
     // The colour the window shows at a design point.
     juce::Colour shownAt (const juce::Image& shot, float designX, float designY) const
@@ -166,6 +175,13 @@ private:
         process.waitForProcessToFinish (5000);
         EXPECT_EQ (process.getExitCode(), 0u) << command.joinIntoString (" ");
         pump (settleMs);
+    }
+
+    juce::Image grab() const { return captureXWindow (window->nativeWindowId(), editorArea()); }
+
+    static bool hasPainted (const juce::Image& shot)
+    {
+        return shot.isValid() && (shot.getPixelAt (2, shot.getHeight() / 2).getARGB() & 0xFFFFFF) != 0;
     }
 
     juce::String windowId() const { return juce::String ((juce::uint64) window->nativeWindowId()); }
