@@ -1,4 +1,5 @@
 #include "engine/RealFft.h"
+#include "engine/FftTables.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,38 @@ TEST_P (RealFftSizes, SineOnABinPeaksAtHalfTheWindowSum)
     EXPECT_NEAR (std::hypot (re[(size_t) k + 1], im[(size_t) k + 1]), 0.0, 1e-3 * n);
 }
 
-INSTANTIATE_TEST_SUITE_P (PowersOfTwo, RealFftSizes, ::testing::Values (4, 8, 64, 1024, 2048, 4096, 8192));
+#if defined(__x86_64__) || defined(__i386__)
+// The eight-float code must give exactly what the four-float code gives, so that the sound does not depend on
+// the processor. Both are driven through RealFft's tables by swapping the kernel in a copy.
+TEST_P (RealFftSizes, Avx2CodeGivesTheSameBitsAsTheBaseline)
+{
+    if (! reso::RealFft::usesAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+
+    const int n = GetParam();
+    const auto x = noise (n, 5u);
+    reso::RealFft fft;
+    fft.prepare (n);
+
+    const auto run = [&] (reso::fft::Kernel kernel, std::vector<float>& re, std::vector<float>& im, std::vector<float>& y) {
+        auto copy = fft;
+        copy.useKernel (kernel);
+        copy.forward (x.data(), re.data(), im.data());
+        copy.inverse (re.data(), im.data(), y.data());
+    };
+    const auto bins = (size_t) n / 2 + 1;
+    std::vector<float> re4 (bins), im4 (bins), y4 ((size_t) n), re8 (bins), im8 (bins), y8 ((size_t) n);
+    run (reso::fft::baselineKernel(), re4, im4, y4);
+    run (reso::fft::avx2Kernel(), re8, im8, y8);
+
+    EXPECT_EQ (re4, re8);
+    EXPECT_EQ (im4, im8);
+    EXPECT_EQ (y4, y8);
+}
+#endif
+
+// Every step layout: the stage count even and odd, radix 2 last or not, the scalar, four- and eight-float paths.
+INSTANTIATE_TEST_SUITE_P (PowersOfTwo, RealFftSizes,
+                          ::testing::Values (4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192));
 
 } // namespace
