@@ -10,8 +10,6 @@ namespace reso
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
-
 float onePole (double dtMs, double tauMs) noexcept
 {
     return tauMs > 0.0 ? (float) (1.0 - std::exp (-dtMs / tauMs)) : 1.0f;
@@ -134,47 +132,51 @@ void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& 
         const float to = std::min ((float) hi, std::ceil (peak.fracBin + halfWidth));
         if (! (from <= to))
             continue;
+        // a flat top, then a raised-cosine flank down to 0 at halfWidth
+        const float centre = peak.fracBin, slope = halfWidth - flat;
         for (int j = (int) from; j <= (int) to; ++j)
         {
-            const float d = std::abs ((float) j - peak.fracBin);
-            if (! (d < halfWidth))
-                continue;
-            const float t = d <= flat ? 0.0f : (d - flat) / (halfWidth - flat);
-            raw[j] = std::min (raw[j], -depth * 0.5f * (1.0f + std::cos (pi * t)));
+            const float d = std::abs ((float) j - centre);
+            const float t = d <= flat ? 0.0f : (d - flat) / slope;
+            const float notch = d < halfWidth ? -depth * fastmath::raisedCosine (t) : 0.0f;
+            raw[j] = fastmath::minOf (raw[j], notch);
         }
     }
 
-    if (config.notchSmoothingOn)
+    if (config.notchSmoothingOn && lo <= hi)
     {
-        for (int j = lo; j <= hi; ++j)
-        {
-            const float left = raw[std::max (j - 1, 0)];
-            const float right = raw[std::min (j + 1, bins - 1)];
-            scratch[(size_t) j] = std::min (raw[j], 0.25f * left + 0.5f * raw[j] + 0.25f * right);
-        }
-        for (int j = lo; j <= hi; ++j)
-            raw[j] = scratch[(size_t) j];
+        // a three-tap average that may only deepen a bin; at the ends of the bin range the end bin stands in
+        // for its missing neighbour
+        float* smoothed = scratch.data();
+        const auto smooth = [raw] (int j, float left, float right) {
+            return fastmath::minOf (raw[j], 0.25f * left + 0.5f * raw[j] + 0.25f * right);
+        };
+        const int last = bins - 1;
+        smoothed[lo] = smooth (lo, raw[std::max (lo - 1, 0)], raw[std::min (lo + 1, last)]);
+        for (int j = lo + 1; j < hi; ++j)
+            smoothed[j] = smooth (j, raw[j - 1], raw[j + 1]);
+        if (hi > lo)
+            smoothed[hi] = smooth (hi, raw[hi - 1], raw[std::min (hi + 1, last)]);
+        std::copy (smoothed + lo, smoothed + hi + 1, raw + lo);
     }
 
     float* current = currentGains.data();
     const bool ballistics = config.notchBallisticsOn;
     const bool slew = config.notchSlewOn;
+    if (! ballistics && ! slew)
+    {
+        std::copy (raw + lo, raw + std::max (hi + 1, lo), current + lo);
+        return;
+    }
+    const float attack = attackCoeff, release = releaseCoeff, step = slewDb;
     for (int j = lo; j <= hi; ++j)
     {
-        if (ballistics || slew)
-        {
-            float v = raw[j];
-            const float c = current[j];
-            if (ballistics)
-                v = c + (v - c) * (v < c ? attackCoeff : releaseCoeff);
-            if (slew)
-                v = c + std::clamp (v - c, -slewDb, slewDb);
-            current[j] = fastmath::snapToZero (std::min (v, 0.0f), 1.0e-6f); // a millionth of a dB is no cut
-        }
-        else
-        {
-            current[j] = raw[j];
-        }
+        using namespace fastmath;
+        const float c = current[j];
+        float v = raw[j];
+        v = ballistics ? c + (v - c) * (v < c ? attack : release) : v;
+        v = slew ? c + clampTo (v - c, -step, step) : v;
+        current[j] = snapToZero (minOf (v, 0.0f), 1.0e-6f); // a millionth of a dB is no cut
     }
 }
 

@@ -1,5 +1,8 @@
 #include "PitchGuard.h"
 
+#include "FastMath.h"
+#include "Sums.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -176,6 +179,7 @@ void PitchGuard::reset() noexcept
     }
     std::fill (history.begin(), history.end(), 0.0f);
     historyWrite = decimatedCount = hopCounter = 0;
+    pending = false;
     std::fill (fast.begin(), fast.end(), 0.0f);
     std::fill (slow.begin(), slow.end(), 0.0f);
     std::fill (excess.begin(), excess.end(), 0.0f);
@@ -193,39 +197,77 @@ bool PitchGuard::push (float sample) noexcept
 {
     if (!isEnabled)
         return false;
+    finishAnalysis();
+    pushBlock (&sample, 1);
+    if (!pending)
+        return false;
+    finishAnalysis();
+    return true;
+}
 
-    float x = sample;
-    for (int s = 0; s < numStages; ++s)
+void PitchGuard::pushBlock (const float* samples, int count) noexcept
+{
+    if (!isEnabled)
+        return;
+
+    for (int done = 0; done < count; done += blockSize)
     {
-        Stage& stage = stages[(size_t) s];
-        const int writeBefore = stage.write;
-        stage.ring[(size_t) writeBefore] = x;
-        const bool wasSet = stage.phase;
-        stage.phase = !wasSet;
-        stage.write = (writeBefore + 1) & stageRingMask;
-        if (wasSet)
-            return false;
-
-        const float* q = stage.ring.data();
-        if (s == numStages - 1)
+        // each half-band stage keeps every second sample it is given: the first one, then every other
+        const float* in = samples + done;
+        int available = std::min (blockSize, count - done);
+        for (int s = 0; s < numStages; ++s)
         {
-            const int c = writeBefore + stageRingSize - longHalfLength;
-            float y = q[c & stageRingMask] * longCentre;
-            for (int n = 0; n <= longHalfLength / 2; ++n)
+            Stage& stage = stages[(size_t) s];
+            const float* q = stage.ring.data();
+            const bool longFilter = s == numStages - 1;
+            int produced = 0;
+            for (int i = 0; i < available; ++i)
             {
-                const int j = 2 * n + 1;
-                y += (q[(c - j) & stageRingMask] + q[(c + j) & stageRingMask]) * longTaps[(size_t) n];
-            }
-            x = y;
-        }
-        else
-        {
-            const int c = writeBefore + stageRingSize - shortHalfLength;
-            x = (q[(c - 2) & stageRingMask] + q[(c + 2) & stageRingMask]) * (1.0f / 16.0f)
-                + (q[(c - 1) & stageRingMask] + q[(c + 1) & stageRingMask]) * 0.25f + q[c & stageRingMask] * 0.375f;
-        }
-    }
+                const int writeBefore = stage.write;
+                stage.ring[(size_t) writeBefore] = in[i];
+                const bool wasSet = stage.phase;
+                stage.phase = !wasSet;
+                stage.write = (writeBefore + 1) & stageRingMask;
+                if (wasSet)
+                    continue;
 
+                float y;
+                if (longFilter)
+                {
+                    const int c = writeBefore + stageRingSize - longHalfLength;
+                    y = q[c & stageRingMask] * longCentre;
+                    for (int n = 0; n <= longHalfLength / 2; ++n)
+                    {
+                        const int j = 2 * n + 1;
+                        y += (q[(c - j) & stageRingMask] + q[(c + j) & stageRingMask]) * longTaps[(size_t) n];
+                    }
+                }
+                else
+                {
+                    const int c = writeBefore + stageRingSize - shortHalfLength;
+                    y = (q[(c - 2) & stageRingMask] + q[(c + 2) & stageRingMask]) * (1.0f / 16.0f)
+                        + (q[(c - 1) & stageRingMask] + q[(c + 1) & stageRingMask]) * 0.25f + q[c & stageRingMask] * 0.375f;
+                }
+                stageOutput[(size_t) produced++] = y;
+            }
+            in = stageOutput.data();
+            available = produced;
+        }
+
+        for (int i = 0; i < available; ++i)
+            if (takeDecimated (in[i]))
+            {
+                finishAnalysis(); // an earlier one not yet run goes first
+                pending = true;
+                pendingPart = 0;
+                pendingFrameEnd = historyWrite;
+                pendingLowProtectOff = lowProtectOff;
+            }
+    }
+}
+
+bool PitchGuard::takeDecimated (float x) noexcept
+{
     history[(size_t) historyWrite] = x;
     historyWrite = (historyWrite + 1) & historyMask;
     if (decimatedCount < length)
@@ -233,11 +275,24 @@ bool PitchGuard::push (float sample) noexcept
     if (++hopCounter < hopSize)
         return false;
     hopCounter = 0;
-    if (decimatedCount < length)
-        return false;
+    return decimatedCount >= length;
+}
 
-    analyse();
-    return true;
+void PitchGuard::advanceAnalysis() noexcept
+{
+    if (!pending)
+        return;
+    const bool lowProtectNow = lowProtectOff;
+    lowProtectOff = pendingLowProtectOff;
+    analysePart (pendingPart++);
+    lowProtectOff = lowProtectNow;
+    pending = pendingPart < analysisParts;
+}
+
+void PitchGuard::finishAnalysis() noexcept
+{
+    while (pending)
+        advanceAnalysis();
 }
 
 float PitchGuard::decimatedSample (int age) const noexcept
@@ -247,41 +302,71 @@ float PitchGuard::decimatedSample (int age) const noexcept
     return history[(size_t) ((historyWrite + historyMask - age) & historyMask)];
 }
 
-void PitchGuard::analyse() noexcept
+void PitchGuard::analysePart (int part) noexcept
 {
-    for (int j = 0; j < length; ++j)
-        frame[(size_t) j] = history[(size_t) ((historyWrite + j + length) & historyMask)] * hann[(size_t) j];
-    fft.forward (frame.data(), re.data(), im.data());
+    if (part == 0)
+    {
+        // the windowed frame and its transform
+        const float* h = history.data();
+        const float* w = hann.data();
+        float* x = frame.data();
+        // the frame's oldest sample first, from where it starts in the history ring to the ring's end, then on
+        const int start = (pendingFrameEnd + length) & historyMask;
+        const int toRingEnd = std::min (length, historyMask + 1 - start);
+        for (int j = 0; j < toRingEnd; ++j)
+            x[j] = h[start + j] * w[j];
+        for (int j = toRingEnd; j < length; ++j)
+            x[j] = h[j - toRingEnd] * w[j];
+        fft.forward (frame.data(), re.data(), im.data());
+        return;
+    }
 
+    if (part == 1)
+    {
+        analyseSpectra();
+        return;
+    }
+
+    trackHarmonics();
+    findPeaks();
+}
+
+// Levels in dB (in double: 10 log10 = ln * 10 / ln 10), the fast and slow spectra, the excess over their ring
+// baselines, and its tracking.
+void PitchGuard::analyseSpectra() noexcept
+{
     const bool firstAnalysis = analysisCount == 0;
     const float catchUp = 1.0f / (float) ((double) analysisCount + 1.0);
     const float fastStep = std::max (catchUp, fastCoefficient);
     const float slowStep = std::max (catchUp, slowCoefficient);
-    for (int i = 0; i <= maxBin; ++i)
+    const float* r = re.data();
+    const float* m = im.data();
+    float* F = fast.data();
+    float* S = slow.data();
+    const int top = maxBin;
+    if (firstAnalysis)
     {
-        const double r = re[(size_t) i], m = im[(size_t) i];
-        const float w = (float) (10.0 * std::log10 (r * r + m * m + 1e-20));
-        if (firstAnalysis)
+        for (int i = 0; i <= top; ++i)
+            F[i] = S[i] = (float) (fastmath::lnPrecise ((double) r[i] * r[i] + (double) m[i] * m[i] + 1e-20) * 4.3429448190325182);
+    }
+    else
+    {
+        for (int i = 0; i <= top; ++i)
         {
-            fast[(size_t) i] = w;
-            slow[(size_t) i] = w;
-        }
-        else
-        {
-            fast[(size_t) i] += (w - fast[(size_t) i]) * fastStep;
-            slow[(size_t) i] += (w - slow[(size_t) i]) * slowStep;
+            const float w = (float) (fastmath::lnPrecise ((double) r[i] * r[i] + (double) m[i] * m[i] + 1e-20) * 4.3429448190325182);
+            F[i] += (w - F[i]) * fastStep;
+            S[i] += (w - S[i]) * slowStep;
         }
     }
     if (analysisCount < INT_MAX)
         ++analysisCount;
 
-    prefixFast[0] = prefixSlow[0] = 0.0;
-    for (int i = 0; i <= maxBin; ++i)
-    {
-        prefixFast[(size_t) i + 1] = prefixFast[(size_t) i] + fast[(size_t) i];
-        prefixSlow[(size_t) i + 1] = prefixSlow[(size_t) i] + slow[(size_t) i];
-    }
+    prefixSums (F, top + 1, prefixFast.data());
+    prefixSums (S, top + 1, prefixSlow.data());
 
+    const double* PF = prefixFast.data();
+    const double* PS = prefixSlow.data();
+    float* E = excess.data();
     for (int i = first; i <= last; ++i)
     {
         const int ol = outerLo[(size_t) i], oh = outerHi[(size_t) i];
@@ -290,30 +375,30 @@ void PitchGuard::analyse() noexcept
         float fe = 0.0f, se = 0.0f;
         if (ringBins >= 8)
         {
-            const double fastRing = prefixFast[(size_t) oh + 1] - prefixFast[(size_t) ol]
-                                    - (prefixFast[(size_t) ih + 1] - prefixFast[(size_t) il]);
-            const double slowRing = prefixSlow[(size_t) oh + 1] - prefixSlow[(size_t) ol]
-                                    - (prefixSlow[(size_t) ih + 1] - prefixSlow[(size_t) il]);
-            fe = fast[(size_t) i] - (float) (fastRing / ringBins);
-            se = slow[(size_t) i] - (float) (slowRing / ringBins);
+            const double fastRing = PF[oh + 1] - PF[ol] - (PF[ih + 1] - PF[il]);
+            const double slowRing = PS[oh + 1] - PS[ol] - (PS[ih + 1] - PS[il]);
+            const double scale = reciprocal (ringBins);
+            fe = F[i] - (float) (fastRing * scale);
+            se = S[i] - (float) (slowRing * scale);
         }
         float e = std::min (fe + cfg.pitchSlowMarginDb, se);
         if (i <= lowBandTop)
             e = std::max (fe - cfg.pitchLowBoostDb, e);
-        excess[(size_t) i] = e;
+        E[i] = e;
     }
 
+    using namespace fastmath;
+    float* T = tracked.data();
+    float* R = effective.data();
+    const float rise = riseStep, fall = fallStep;
     for (int i = first; i <= last; ++i)
     {
-        const float e = excess[(size_t) i];
-        float t = tracked[(size_t) i];
-        t = e > t ? std::min (t + riseStep, e) : std::max (t - fallStep, e);
-        tracked[(size_t) i] = std::clamp (t, 0.0f, 60.0f);
-        effective[(size_t) i] = std::min (tracked[(size_t) i], e);
+        const float e = E[i];
+        float t = T[i];
+        t = e > t ? minOf (t + rise, e) : maxOf (t - fall, e);
+        T[i] = clampTo (t, 0.0f, 60.0f);
+        R[i] = minOf (T[i], e);
     }
-
-    trackHarmonics();
-    findPeaks();
 }
 
 float PitchGuard::slowParabolaOffset (int i) const noexcept

@@ -40,6 +40,21 @@ public:
     // Feeds one input sample; returns true when a long analysis ran on it.
     bool push (float sample) noexcept;
 
+    // Feeds count input samples. An analysis that falls due among them is only noted, to run in parts
+    // (advanceAnalysis) or at once (finishAnalysis), with the same result whenever it completes before the
+    // next read: the frame stays in the history and the low-protect state of the moment is kept. A second
+    // one falling due first makes the noted one complete at once.
+    void pushBlock (const float* samples, int count) noexcept;
+
+    // Whether an analysis is noted and not yet complete.
+    bool analysisPending() const noexcept { return pending; }
+
+    // Runs the next part of a noted analysis (the transform, the spectra, the harmonic series and peaks).
+    void advanceAnalysis() noexcept;
+
+    // Runs what is left of a noted analysis, if any.
+    void finishAnalysis() noexcept;
+
     // True when any harmonic hold lies within toleranceHz of freqHz.
     bool holdNear (float freqHz, float toleranceHz) const noexcept;
 
@@ -91,7 +106,11 @@ private:
         float levelDb = 0.0f;
     };
 
-    void analyse() noexcept;
+    // Takes one decimated sample into the history; true when it completes a frame that is due for analysis.
+    bool takeDecimated (float x) noexcept;
+    static constexpr int analysisParts = 3;
+    void analysePart (int part) noexcept;
+    void analyseSpectra() noexcept;
     void trackHarmonics() noexcept;
     void findPeaks() noexcept;
     int countHarmonics (double f0, int& lo, int& hi) noexcept;
@@ -104,6 +123,8 @@ private:
     bool lowProtectOff = false;
 
     // decimator
+    static constexpr int blockSize = 256; // input samples per pass through the half-band stages
+    std::array<float, blockSize / 2> stageOutput{};
     int decimationFactor = 1;
     double rate = 0.0;
     int numStages = 0;
@@ -116,6 +137,11 @@ private:
     double pw = 0.0;
     std::vector<float> hann, history, frame, re, im;
     int historyMask = 0, historyWrite = 0, decimatedCount = 0, hopCounter = 0;
+
+    // an analysis that fell due and has not run: where its frame ends in the history, and the low-protect
+    // state at that moment
+    bool pending = false, pendingLowProtectOff = false;
+    int pendingFrameEnd = 0, pendingPart = 0;
     RealFft fft;
     std::vector<int> outerLo, outerHi, innerLo, innerHi;
 

@@ -96,6 +96,8 @@ public:
 
 private:
     const float* gainCurveForHop() noexcept;
+    void computeFocusWeights (float lo, float hi) noexcept;
+    void processPiece (const float* input, float* output, int count, const float* sideChain) noexcept;
     void importPitchPeaks (const float* curve) noexcept;
     const float* limitProtectedBandGains (int lo, int hi) noexcept;
 
@@ -110,8 +112,13 @@ private:
     float referenceDb = 0.0f, overlapNorm = 0.25f;
 
     RealFft fft;
-    std::vector<float> window, inputRing, dryDelay, overlapAdd, frame, re, im, levelDb;
-    std::vector<float> lastGainDb, lastGainLinear;
+    // the input ring holds the last N samples; the one a new sample replaces is the dry signal delayed by N
+    std::vector<float> window, inputRing, overlapAdd, frame, re, im, levelDb;
+    std::vector<float> dryScratch, wetScratch, sideScratch; // one hop of samples each
+    std::vector<float> gainLinear;                           // the applied curve as linear gains
+    bool gainLinearStale = true;                             // the curve changed since they were made
+    // energy of each hop of samples in the ring, for the level gate's mean square
+    std::vector<double> hopEnergy;
 
     // analysis
     SpectralDetector detector;

@@ -1,6 +1,7 @@
 #include "SpectralDetector.h"
 
 #include "FastMath.h"
+#include "Sums.h"
 
 #include <algorithm>
 #include <climits>
@@ -67,6 +68,10 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
         innerLo[(size_t) k] = std::max (iLo, oLo);
         innerHi[(size_t) k] = std::max (innerLo[(size_t) k], std::min (iHi, outerHi[(size_t) k]));
     }
+
+    sideLimitFrom = 0;
+    while (sideLimitFrom < bins && ! (config.sideLimitFromHz <= sideLimitFrom * binWidth))
+        ++sideLimitFrom;
 
     riseStep = (float) (config.excessRiseDbPerS * dt);
     fallStep = (float) (config.excessFallDbPerS * dt);
@@ -184,46 +189,67 @@ void SpectralDetector::analyse (const float* levelDb) noexcept
         }
     }
 
-    prefix[0] = 0.0;
-    for (int k = 0; k < bins; ++k)
-        prefix[(size_t) k + 1] = prefix[(size_t) k] + S[k];
+    prefixSums (S, bins, prefix.data());
 
-    const auto sum = [this] (int lo, int hi) { return prefix[(size_t) hi + 1] - prefix[(size_t) lo]; };
+    const double* P = prefix.data();
+    const auto sum = [P] (int lo, int hi) { return P[hi + 1] - P[lo]; };
     const int strongLimit = std::min (protectLimit, bins - 1);
+    const bool sideLimitOn = config.sideLimitDb > 0.0f;
+    float* E = excessDb.data();
+    float* T = trackedDb.data();
+    float* R = effectiveDb.data();
+    int* harmonicHolds = harmonicHoldCount.data();
+    int* stabilityHolds = stabilityHoldCount.data();
 
-    for (int k = first; k <= last; ++k)
-    {
+    // excess over the ring baseline (the mean of the outer window without the inner one), limited above
+    // sideLimitFromHz to the level over the louder side of the ring plus sideLimitDb
+    const auto excessAt = [&] (int k, double& base) {
         const int oLo = outerLo[(size_t) k], oHi = outerHi[(size_t) k];
         const int iLo = innerLo[(size_t) k], iHi = innerHi[(size_t) k];
-
-        // ring baseline from prefix sums
         const int ringBins = (oHi - oLo) - (iHi - iLo);
-        const double base = ringBins < 4 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) / ringBins;
+        base = ringBins < 4 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) * reciprocal (ringBins);
         double e = S[k] - base;
-
-        if (config.sideLimitDb > 0.0f && config.sideLimitFromHz <= k * binWidth && iLo - oLo > 1 && oHi - iHi > 1)
+        if (sideLimitOn && k >= sideLimitFrom && iLo - oLo > 1 && oHi - iHi > 1)
         {
-            const double upper = sum (iHi + 1, oHi) / (oHi - iHi);
-            const double lower = sum (oLo, iLo - 1) / (iLo - oLo);
-            e = std::min (e, S[k] - std::max (upper, lower) + config.sideLimitDb);
+            const double upper = sum (iHi + 1, oHi) * reciprocal (oHi - iHi);
+            const double lower = sum (oLo, iLo - 1) * reciprocal (iLo - oLo);
+            e = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + config.sideLimitDb);
         }
+        return (float) e;
+    };
 
-        excessDb[(size_t) k] = (float) e;
+    // the tracked excess follows the excess at limited rates, and restarts from 0 on held bins
+    const auto track = [&] (int k) {
+        using namespace fastmath;
+        const float ef = E[k];
+        float t = T[k];
+        t = ef > t ? minOf (t + riseStep, ef) : maxOf (t - fallStep, ef);
+        t = (harmonicHolds[k] < 1) & (stabilityHolds[k] < 1) ? t : 0.0f;
+        T[k] = clampTo (t, 0.0f, maxTrackedDb);
+        R[k] = minOf (T[k], ef);
+    };
 
-        if (k <= protectTop && config.lowStrongPeakDb > 0.0f && levelDb[k] - base > config.lowStrongPeakDb)
+    // the low-protect region, bin by bin: a strong raw peak holds its neighbours before they are tracked
+    int k = first;
+    for (; k <= std::min (last, protectTop); ++k)
+    {
+        double base;
+        E[k] = excessAt (k, base);
+        if (config.lowStrongPeakDb > 0.0f && levelDb[k] - base > config.lowStrongPeakDb)
             for (int j = k - 1; j <= std::min (k + 1, strongLimit); ++j)
-                stabilityHoldCount[(size_t) j] = std::max (stabilityHoldCount[(size_t) j], lowHold);
-
-        float t = 0.0f;
-        if (harmonicHoldCount[(size_t) k] < 1 && stabilityHoldCount[(size_t) k] < 1)
-        {
-            const float ef = excessDb[(size_t) k];
-            t = trackedDb[(size_t) k];
-            t = ef > t ? std::min (t + riseStep, ef) : std::max (t - fallStep, ef);
-        }
-        trackedDb[(size_t) k] = std::clamp (t, 0.0f, maxTrackedDb);
-        effectiveDb[(size_t) k] = std::min (trackedDb[(size_t) k], excessDb[(size_t) k]);
+                stabilityHolds[j] = std::max (stabilityHolds[j], lowHold);
+        track (k);
     }
+
+    // above it no hold changes here: all excesses first, then the tracking, which vectorises
+    const int from = k;
+    for (k = from; k <= last; ++k)
+    {
+        double base;
+        E[k] = excessAt (k, base);
+    }
+    for (k = from; k <= last; ++k)
+        track (k);
 
     analyseHarmonics();
     analyseStability (levelDb);
@@ -309,8 +335,7 @@ void SpectralDetector::analyseHarmonics() noexcept
     series = candidates = mostMatched = 0;
     ratio = 0.0f;
     for (auto& h : harmonicHoldCount)
-        if (h > 0)
-            --h;
+        h -= h > 0 ? 1 : 0;
 
     if (config.harmonicAnalysisOn == 0)
         return;
@@ -416,23 +441,22 @@ void SpectralDetector::analyseHarmonics() noexcept
 
     if (weightingOn && bins >= 3)
     {
-        for (int k = 1; k <= bins - 2; ++k)
+        // with excess, the weight moves towards 1 on flagged bins (or next to one) and towards 0 elsewhere;
+        // without, back towards 1
+        const std::uint8_t* flag = harmonicFlag.data();
+        float* W = weight.data();
+        int* holds = harmonicHoldCount.data();
+        const float minDb = config.harmonicCandidateMinDb, threshold = config.harmonicWeightThreshold;
+        const float attack = weightAttack, release = weightRelease;
+        const int top = bins - 2, holdLength = harmonicHoldLength;
+        for (int k = 1; k <= top; ++k)
         {
-            auto& w = weight[(size_t) k];
-            if (excessDb[(size_t) k] >= config.harmonicCandidateMinDb)
-            {
-                const bool flagged = harmonicFlag[(size_t) k - 1] != 0 || harmonicFlag[(size_t) k] != 0
-                                     || harmonicFlag[(size_t) k + 1] != 0;
-                w += ((flagged ? 1.0f : 0.0f) - w) * weightAttack;
-            }
-            else
-            {
-                w += (1.0f - w) * weightRelease;
-            }
-            w = fastmath::snapToZero (w, 1.0e-6f);
-
-            if (harmonicFlag[(size_t) k] != 0 && w >= config.harmonicWeightThreshold)
-                harmonicHoldCount[(size_t) k] = harmonicHoldLength;
+            const bool withExcess = E[k] >= minDb;
+            const bool flagged = (flag[k - 1] | flag[k] | flag[k + 1]) != 0;
+            const float target = withExcess & ! flagged ? 0.0f : 1.0f;
+            const float w = fastmath::snapToZero (W[k] + (target - W[k]) * (withExcess ? attack : release), 1.0e-6f);
+            W[k] = w;
+            holds[k] = (flag[k] != 0) & (w >= threshold) ? holdLength : holds[k];
         }
     }
 }
@@ -441,8 +465,7 @@ void SpectralDetector::analyseStability (const float* levelDb) noexcept
 {
     // counted down even without a stability region, so no hold can outlive its length
     for (auto& h : stabilityHoldCount)
-        if (h > 0)
-            --h;
+        h -= h > 0 ? 1 : 0;
 
     if (stabCount < 1)
         return;
@@ -451,13 +474,14 @@ void SpectralDetector::analyseStability (const float* levelDb) noexcept
     const int rows = 2 * spanFrames + 1;
     const auto rowOf = [&] (std::int64_t frame) { return (size_t) (frame % rows) * (size_t) stabCount; };
 
+    // the level of three neighbouring bins together: 10^(L/10) = 2^(L log2(10) / 10), 10 log10 = ln * 10 / ln 10
+    const auto power = [] (float db) { return fastmath::exp2Precise (db * 0.33219280948873623); };
     float* newest = levelHistory.data() + rowOf (c);
     for (int i = 0; i < stabCount; ++i)
     {
         const int k = first + i;
-        const double p = std::pow (10.0, levelDb[k - 1] / 10.0) + std::pow (10.0, levelDb[k] / 10.0)
-                         + std::pow (10.0, levelDb[k + 1] / 10.0) + 1e-30;
-        newest[i] = (float) (10.0 * std::log10 (p));
+        const double p = power (levelDb[k - 1]) + power (levelDb[k]) + power (levelDb[k + 1]) + 1e-30;
+        newest[i] = (float) (fastmath::lnPrecise (p) * 4.3429448190325182);
     }
 
     if (c < 2 * spanFrames)

@@ -96,6 +96,7 @@ private:
     int first = 2, last = 0;
 
     std::vector<int> outerLo, outerHi, innerLo, innerHi;
+    int sideLimitFrom = 0; // first bin at or above sideLimitFromHz
     float riseStep = 0.0f, fallStep = 0.0f, smoothCoefficient = 1.0f;
     float holdDecay = 0.0f, slowCoefficient = 1.0f;
     bool firstSmooth = true, firstHold = true;
