@@ -2,6 +2,7 @@
 
 #include "FastMath.h"
 #include "Sums.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,7 +218,7 @@ void BandGainComputer::updateBallistics (float attackScale, float releaseScale) 
     slowCoeff = onePole (updateIntervalMs, w);
 }
 
-void BandGainComputer::bandMeans (const std::vector<float>& power, const std::vector<int>& lo,
+RESO_VECTOR_CLONES void BandGainComputer::bandMeans (const std::vector<float>& power, const std::vector<int>& lo,
     const std::vector<int>& hi, const std::vector<double>& inv, float* out) noexcept
 {
     const bool logMeans = config.logDomainMeans;
@@ -246,7 +247,7 @@ void BandGainComputer::bandMeans (const std::vector<float>& power, const std::ve
             out[i] = fastmath::powerToDb (out[i]);
 }
 
-void BandGainComputer::boxSmooth (const float* in, float* out, int halfBands, int passes) noexcept
+RESO_VECTOR_CLONES void BandGainComputer::boxSmooth (const float* in, float* out, int halfBands, int passes) noexcept
 {
     const int last = numBands - 1;
     const double* P = bandPrefix.data();
@@ -269,7 +270,7 @@ void BandGainComputer::boxSmooth (const float* in, float* out, int halfBands, in
 
 // v[band of k] + (v[next band] - v[band of k]) * fraction of k, for bins from .. to: band by band over the
 // bins that map to it, so that the inner loop runs over contiguous bins.
-void BandGainComputer::toBins (const std::vector<float>& v, float* out, int from, int to) const noexcept
+RESO_VECTOR_CLONES void BandGainComputer::toBins (const std::vector<float>& v, float* out, int from, int to) const noexcept
 {
     if (from > to)
         return;
@@ -284,7 +285,7 @@ void BandGainComputer::toBins (const std::vector<float>& v, float* out, int from
     }
 }
 
-void BandGainComputer::compute (const float* levelDb, const BlockControls& controls, const float* curve) noexcept
+RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const BlockControls& controls, const float* curve) noexcept
 {
     if (! isEnabled || levelDb == nullptr)
         return;
@@ -394,19 +395,24 @@ void BandGainComputer::compute (const float* levelDb, const BlockControls& contr
     // the floor each band's level is measured against, with the band's correction and the sensitivity curve
     const int count = numBands;
     float* floor = floorDb.data();
-    for (int i = 0; i < count; ++i)
     {
-        const float narrowLevel = narrowSm[(size_t) i], wideLevel = wideSm[(size_t) i];
+        const float* narrowLevel = narrowSm.data();
+        const float* wideLevel = wideSm.data();
+        const float* wideNow = wideDb.data();
+        const float* correction = bandCorrDb.data();
+        const float blend = config.floorBlend;
         switch (config.floorMode)
         {
-            case 0: floor[i] = std::max (narrowLevel, wideLevel); break;
-            case 1: floor[i] = narrowLevel; break;
-            case 2: floor[i] = wideLevel; break;
-            default: floor[i] = wideLevel + (wideDb[(size_t) i] - wideLevel) * config.floorBlend; break;
+            case 0: for (int i = 0; i < count; ++i) floor[i] = std::max (narrowLevel[i], wideLevel[i]); break;
+            case 1: std::copy (narrowLevel, narrowLevel + count, floor); break;
+            case 2: std::copy (wideLevel, wideLevel + count, floor); break;
+            default: for (int i = 0; i < count; ++i) floor[i] = wideLevel[i] + (wideNow[i] - wideLevel[i]) * blend; break;
         }
-        floor[i] += bandCorrDb[(size_t) i];
+        for (int i = 0; i < count; ++i)
+            floor[i] += correction[i];
         if (curve != nullptr)
-            floor[i] += curve[bandCurveBin[(size_t) i]];
+            for (int i = 0; i < count; ++i)
+                floor[i] += curve[bandCurveBin[(size_t) i]];
     }
 
     // amount, excess and cut of every band: no branches, so the loops vectorise
@@ -423,12 +429,14 @@ void BandGainComputer::compute (const float* levelDb, const BlockControls& contr
         const float negativeOffset = config.transientNegOffsetDb, kneeDb = config.kneeDb;
         const float biasDb = config.excessBiasDb, envelopeOffset = envelopeBlend * config.envelopeOffsetDb;
         const float halfKnee = 0.5f * kneeWidth, kneeSpan = 2.0f * kneeWidth;
-        for (int i = 0; i < count; ++i)
-        {
-            const float f = floor[i] - threshold;
-            const float e = kneeDb > 0.0f ? kneeDb * softPlus (minOf (f / kneeDb, 30.0f)) : maxOf (f, 0.0f);
-            amountOut[i] = (1.0f - fastmath::exp (-e / amountScale)) * depthRamp * gateValue;
-        }
+        // the level over the threshold through a soft-plus knee (or a hard one), saturating towards 1
+        const auto amountOf = [&] (float e) { return (1.0f - fastmath::exp (-e / amountScale)) * depthRamp * gateValue; };
+        if (kneeDb > 0.0f)
+            for (int i = 0; i < count; ++i)
+                amountOut[i] = amountOf (kneeDb * softPlus (minOf ((floor[i] - threshold) / kneeDb, 30.0f)));
+        else
+            for (int i = 0; i < count; ++i)
+                amountOut[i] = amountOf (maxOf (floor[i] - threshold, 0.0f));
         for (int i = 0; i < count; ++i)
         {
             const float m = M[i];

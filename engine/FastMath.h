@@ -53,38 +53,39 @@ inline float powerToDb (float power) noexcept { return ln (power) * 4.3429446f; 
 // polynomial, within 1e-4 relative: the engine's level conversions (dbToPower), whose results it keeps.
 inline float exp2 (float x) noexcept
 {
-    const bool below = ! (x >= -126.0f); // below the range, or NaN
-    x = below ? 0.0f : (x > 126.0f ? 126.0f : x);
+    // below -126 (or NaN) the exponent is clamped to -127, whose scale below is exactly 0
+    x = x >= -127.0f ? x : -127.0f;
+    x = x > 126.0f ? 126.0f : x;
 
     int i = (int) x;
-    i = (float) i > x ? i - 1 : i; // floor for negative values
+    i -= (float) i > x ? 1 : 0; // floor for negative values
     const float t = x - (float) i;
     const float p = 1.0f + t * (0.6931472f + t * (0.2402265f + t * (0.05550411f + t * (0.00961813f + t * 0.00133336f))));
 
     const std::uint32_t bits = (std::uint32_t) (i + 127) << 23;
     float scale;
     std::memcpy (&scale, &bits, sizeof scale);
-    return below ? 0.0f : p * scale;
+    return p * scale;
 }
 
 // 10^(db / 10) through the fast exp2.
 inline float dbToPower (float db) noexcept { return exp2 (db * 0.3321928f); }
 
-// e^x within 3 float ulps; 0 at -87 and below, e^87 at most. x = n ln 2 + r with n the nearest integer to
-// x / ln 2 (ln 2 in two parts, so r keeps its precision), and e^r from a seventh-order polynomial.
+// e^x within 2 float ulps down to the smallest normal float (e^-87.3); 0 from about -87.7 down (and for NaN),
+// e^87 at most. x = n ln 2 + r with n the nearest integer to x / ln 2 (ln 2 in two parts, so r keeps its
+// precision), and e^r from a seventh-order polynomial.
 inline float exp (float x) noexcept
 {
-    x = x > -87.0f ? x : -87.0f; // NaN too
+    x = x > -88.0f ? x : -88.0f; // NaN too: n = -127, whose scale below is exactly 0
     x = x < 87.0f ? x : 87.0f;
     const float scaled = x * 1.44269504f;
-    int i = (int) (scaled + (scaled >= 0.0f ? 0.5f : -0.5f));
-    // x - i ln 2 in two parts, so the reduced argument keeps its precision
+    const int i = (int) (scaled + std::copysign (0.5f, scaled));
     const float r = (x - (float) i * 0.693145752f) - (float) i * 1.42860677e-06f;
     const float p = 1.0f + r + r * r * (0.500000012f + r * (0.166666655f + r * (0.0416657959f + r * (0.00833345190f + r * (0.00139819995f + r * 0.000198756915f)))));
     const std::uint32_t bits = (std::uint32_t) (i + 127) << 23;
     float scale;
     std::memcpy (&scale, &bits, sizeof scale);
-    return x <= -87.0f ? 0.0f : p * scale;
+    return p * scale;
 }
 
 // ln (1 + e^x), the soft plus, within 5 float ulps: max (x, 0) + log1p (e^-|x|), where log1p (t) is

@@ -1,6 +1,7 @@
 #include "NotchMask.h"
 
 #include "FastMath.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +65,7 @@ float NotchMask::strength (float levelDb, const BlockControls& controls, const E
     return u * u * (3.0f - 2.0f * u);
 }
 
-void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& controls, int firstBin, int lastBin,
+RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& controls, int firstBin, int lastBin,
     const float* amountPerBin, const float* presencePerBin) noexcept
 {
     std::fill (rawGains.begin(), rawGains.end(), 0.0f);
@@ -180,7 +181,7 @@ void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& 
     }
 }
 
-void NotchMask::combine (const float* bandGains, int firstBin, int lastBin) noexcept
+RESO_VECTOR_CLONES void NotchMask::combine (const float* bandGains, int firstBin, int lastBin) noexcept
 {
     std::copy (currentGains.begin(), currentGains.end(), finalGains.begin());
     if (bandGains != nullptr)

@@ -1,7 +1,9 @@
 #include "PitchGuard.h"
 
 #include "FastMath.h"
+#include "Scan.h"
 #include "Sums.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <climits>
@@ -147,6 +149,11 @@ void PitchGuard::prepare (double sampleRate, const EngineConfig& config)
         innerHi[(size_t) i] = std::min (i + innerHalf, maxBin);
     }
 
+    // the spectra are read by the ring windows of first .. last, and by the parabola next to a peak
+    spectraTop = std::min (maxBin, last + 1);
+    for (int i = first; i <= last; ++i)
+        spectraTop = std::max (spectraTop, outerHi[(size_t) i]);
+
     const double period = hopSize / rate;
     fastCoefficient = smoothingCoefficient (period, cfg.pitchFastMs);
     slowCoefficient = smoothingCoefficient (period, cfg.pitchSlowMs);
@@ -173,8 +180,7 @@ void PitchGuard::reset() noexcept
 {
     for (auto& stage : stages)
     {
-        stage.ring.fill (0.0f);
-        stage.write = 0;
+        stage.tail.fill (0.0f);
         stage.phase = false;
     }
     std::fill (history.begin(), history.end(), 0.0f);
@@ -205,51 +211,51 @@ bool PitchGuard::push (float sample) noexcept
     return true;
 }
 
-void PitchGuard::pushBlock (const float* samples, int count) noexcept
+RESO_VECTOR_CLONES void PitchGuard::pushBlock (const float* samples, int count) noexcept
 {
     if (!isEnabled)
         return;
 
     for (int done = 0; done < count; done += blockSize)
     {
-        // each half-band stage keeps every second sample it is given: the first one, then every other
+        // each half-band stage keeps every second sample it is given (the first one it is given, then every
+        // other); its filter reads the stage's last samples and the new ones laid out in a line
         const float* in = samples + done;
         int available = std::min (blockSize, count - done);
         for (int s = 0; s < numStages; ++s)
         {
             Stage& stage = stages[(size_t) s];
-            const float* q = stage.ring.data();
-            const bool longFilter = s == numStages - 1;
-            int produced = 0;
-            for (int i = 0; i < available; ++i)
-            {
-                const int writeBefore = stage.write;
-                stage.ring[(size_t) writeBefore] = in[i];
-                const bool wasSet = stage.phase;
-                stage.phase = !wasSet;
-                stage.write = (writeBefore + 1) & stageRingMask;
-                if (wasSet)
-                    continue;
+            std::array<float, stageHistory + blockSize> line;
+            std::copy (stage.tail.begin(), stage.tail.end(), line.begin());
+            std::copy (in, in + available, line.begin() + stageHistory);
+            const float* x = line.data() + stageHistory; // x[i - k] is the input k samples before the i-th new one
 
-                float y;
-                if (longFilter)
+            const int firstKept = stage.phase ? 1 : 0;
+            const int produced = (available - firstKept + 1) / 2;
+            float* out = stageOutput.data();
+            if (s == numStages - 1)
+            {
+                const float centre = longCentre;
+                for (int j = 0; j < produced; ++j)
                 {
-                    const int c = writeBefore + stageRingSize - longHalfLength;
-                    y = q[c & stageRingMask] * longCentre;
+                    const float* c = x + firstKept + 2 * j - longHalfLength; // the filter's centre
+                    float y = c[0] * centre;
                     for (int n = 0; n <= longHalfLength / 2; ++n)
-                    {
-                        const int j = 2 * n + 1;
-                        y += (q[(c - j) & stageRingMask] + q[(c + j) & stageRingMask]) * longTaps[(size_t) n];
-                    }
+                        y += (c[-(2 * n + 1)] + c[2 * n + 1]) * longTaps[(size_t) n];
+                    out[j] = y;
                 }
-                else
-                {
-                    const int c = writeBefore + stageRingSize - shortHalfLength;
-                    y = (q[(c - 2) & stageRingMask] + q[(c + 2) & stageRingMask]) * (1.0f / 16.0f)
-                        + (q[(c - 1) & stageRingMask] + q[(c + 1) & stageRingMask]) * 0.25f + q[c & stageRingMask] * 0.375f;
-                }
-                stageOutput[(size_t) produced++] = y;
             }
+            else
+            {
+                for (int j = 0; j < produced; ++j)
+                {
+                    const float* c = x + firstKept + 2 * j - shortHalfLength;
+                    out[j] = (c[-2] + c[2]) * (1.0f / 16.0f) + (c[-1] + c[1]) * 0.25f + c[0] * 0.375f;
+                }
+            }
+
+            std::copy (line.begin() + available, line.begin() + available + stageHistory, stage.tail.begin());
+            stage.phase = stage.phase != ((available & 1) != 0);
             in = stageOutput.data();
             available = produced;
         }
@@ -302,7 +308,7 @@ float PitchGuard::decimatedSample (int age) const noexcept
     return history[(size_t) ((historyWrite + historyMask - age) & historyMask)];
 }
 
-void PitchGuard::analysePart (int part) noexcept
+RESO_VECTOR_CLONES void PitchGuard::analysePart (int part) noexcept
 {
     if (part == 0)
     {
@@ -333,7 +339,7 @@ void PitchGuard::analysePart (int part) noexcept
 
 // Levels in dB (in double: 10 log10 = ln * 10 / ln 10), the fast and slow spectra, the excess over their ring
 // baselines, and its tracking.
-void PitchGuard::analyseSpectra() noexcept
+RESO_VECTOR_CLONES void PitchGuard::analyseSpectra() noexcept
 {
     const bool firstAnalysis = analysisCount == 0;
     const float catchUp = 1.0f / (float) ((double) analysisCount + 1.0);
@@ -343,17 +349,21 @@ void PitchGuard::analyseSpectra() noexcept
     const float* m = im.data();
     float* F = fast.data();
     float* S = slow.data();
-    const int top = maxBin;
+    // bins above the ring windows of the analysed range are never read: their spectra are left alone
+    const int top = spectraTop;
+    double* power = prefixFast.data(); // free until its running sums are made below
+    for (int i = 0; i <= top; ++i)
+        power[i] = (double) r[i] * r[i] + (double) m[i] * m[i] + 1e-20;
     if (firstAnalysis)
     {
         for (int i = 0; i <= top; ++i)
-            F[i] = S[i] = (float) (fastmath::lnPrecise ((double) r[i] * r[i] + (double) m[i] * m[i] + 1e-20) * 4.3429448190325182);
+            F[i] = S[i] = (float) (fastmath::lnPrecise (power[i]) * 4.3429448190325182);
     }
     else
     {
         for (int i = 0; i <= top; ++i)
         {
-            const float w = (float) (fastmath::lnPrecise ((double) r[i] * r[i] + (double) m[i] * m[i] + 1e-20) * 4.3429448190325182);
+            const float w = (float) (fastmath::lnPrecise (power[i]) * 4.3429448190325182);
             F[i] += (w - F[i]) * fastStep;
             S[i] += (w - S[i]) * slowStep;
         }
@@ -367,25 +377,50 @@ void PitchGuard::analyseSpectra() noexcept
     const double* PF = prefixFast.data();
     const double* PS = prefixSlow.data();
     float* E = excess.data();
-    for (int i = first; i <= last; ++i)
-    {
-        const int ol = outerLo[(size_t) i], oh = outerHi[(size_t) i];
-        const int il = innerLo[(size_t) i], ih = innerHi[(size_t) i];
-        const int ringBins = (oh - ol) - (ih - il);
-        float fe = 0.0f, se = 0.0f;
-        if (ringBins >= 8)
+    // every window sum worked out, then kept where the ring is wide enough: no branch, and gathers where
+    // the processor has them
+    const int* outerFrom = outerLo.data();
+    const int* outerTo = outerHi.data();
+    const int* innerFrom = innerLo.data();
+    const int* innerTo = innerHi.data();
+    const double* inverse = reciprocalTable();
+    const float slowMargin = cfg.pitchSlowMarginDb, lowBoost = cfg.pitchLowBoostDb;
+    const int boostTop = lowBandTop;
+    if (maxBin < reciprocalLimit)
+        for (int i = first; i <= last; ++i)
         {
+            using namespace fastmath;
+            const int ol = outerFrom[i], oh = outerTo[i], il = innerFrom[i], ih = innerTo[i];
+            const int ringBins = (oh - ol) - (ih - il);
             const double fastRing = PF[oh + 1] - PF[ol] - (PF[ih + 1] - PF[il]);
             const double slowRing = PS[oh + 1] - PS[ol] - (PS[ih + 1] - PS[il]);
-            const double scale = reciprocal (ringBins);
-            fe = F[i] - (float) (fastRing * scale);
-            se = S[i] - (float) (slowRing * scale);
+            const double scale = inverse[ringBins];
+            const float fastOver = F[i] - (float) (fastRing * scale), slowOver = S[i] - (float) (slowRing * scale);
+            const float fe = ringBins >= 8 ? fastOver : 0.0f, se = ringBins >= 8 ? slowOver : 0.0f;
+            const float e = minOf (fe + slowMargin, se);
+            const float boosted = maxOf (fe - lowBoost, e);
+            E[i] = i <= boostTop ? boosted : e;
         }
-        float e = std::min (fe + cfg.pitchSlowMarginDb, se);
-        if (i <= lowBandTop)
-            e = std::max (fe - cfg.pitchLowBoostDb, e);
-        E[i] = e;
-    }
+    else
+        for (int i = first; i <= last; ++i)
+        {
+            const int ol = outerLo[(size_t) i], oh = outerHi[(size_t) i];
+            const int il = innerLo[(size_t) i], ih = innerHi[(size_t) i];
+            const int ringBins = (oh - ol) - (ih - il);
+            float fe = 0.0f, se = 0.0f;
+            if (ringBins >= 8)
+            {
+                const double fastRing = PF[oh + 1] - PF[ol] - (PF[ih + 1] - PF[il]);
+                const double slowRing = PS[oh + 1] - PS[ol] - (PS[ih + 1] - PS[il]);
+                const double scale = reciprocal (ringBins);
+                fe = F[i] - (float) (fastRing * scale);
+                se = S[i] - (float) (slowRing * scale);
+            }
+            float e = std::min (fe + slowMargin, se);
+            if (i <= boostTop)
+                e = std::max (fe - lowBoost, e);
+            E[i] = e;
+        }
 
     using namespace fastmath;
     float* T = tracked.data();
@@ -453,23 +488,20 @@ bool PitchGuard::seriesDenseEnough (int matched, int lo, int hi) const noexcept
 void PitchGuard::trackHarmonics() noexcept
 {
     for (auto& hold : holdCounters)
-        if (hold > 0)
-            --hold;
+        hold -= hold > 0 ? 1 : 0;
     candidateCount = 0;
     if (cfg.pitchHarmonicsOn == 0)
         return;
 
-    for (int i = first + 1; i <= last - 1; ++i)
-    {
-        const float e = excess[(size_t) i];
-        if (!(e >= cfg.pitchCandidateMinDb && e > excess[(size_t) i - 1] && e >= excess[(size_t) i + 1]))
-            continue;
-
+    const float* E = excess.data();
+    const float minDb = cfg.pitchCandidateMinDb;
+    forEachLocalMaximum (E, first + 1, last - 1, [E, minDb] (int i) { return E[i] >= minDb; }, [&] (int i) {
+        const float e = E[i];
         const Candidate candidate{ i, (float) ((i + slowParabolaOffset (i)) * pw), e };
         if (candidateCount < maxCandidates)
         {
             candidates[(size_t) candidateCount++] = candidate;
-            continue;
+            return;
         }
         int smallest = 0;
         for (int k = 1; k < maxCandidates; ++k)
@@ -477,7 +509,7 @@ void PitchGuard::trackHarmonics() noexcept
                 smallest = k;
         if (e > candidates[(size_t) smallest].levelDb)
             candidates[(size_t) smallest] = candidate;
-    }
+    });
     if (candidateCount < cfg.pitchMinCount)
         return;
 
@@ -537,9 +569,11 @@ void PitchGuard::trackHarmonics() noexcept
 
 float PitchGuard::meanExcess5 (int k) const noexcept
 {
+    const float* e = excess.data();
+    const auto at = [e, this] (int j) { return e[j < first ? first : (j > last ? last : j)]; };
     float sum = 0.0f;
     for (int j = k - 2; j <= k + 2; ++j)
-        sum += excess[(size_t) std::clamp (j, first, last)];
+        sum += at (j);
     return sum * 0.2f;
 }
 
@@ -554,25 +588,26 @@ void PitchGuard::findPeaks() noexcept
         return;
 
     const float minLevel = cfg.thresholdDb - 6.0f;
+    const float* level = effective.data();
     int kept = 0;
-    for (int i = first + 1; i <= last - 1; ++i)
-    {
-        const float level = effective[(size_t) i];
-        const float e = excess[(size_t) i];
-        if (!(level > minLevel && e > excess[(size_t) i - 1] && e >= excess[(size_t) i + 1]))
-            continue;
+    forEachLocalMaximum (excess.data(), first + 1, last - 1, [level, minLevel] (int i) { return level[i] > minLevel; }, [&] (int i) {
         if (kept < capacity)
         {
-            peakCandidates[(size_t) kept++] = { i, level };
-            continue;
+            peakCandidates[(size_t) kept++] = { i, level[i] };
+            return;
         }
         int smallest = 0;
         for (int k = 1; k < capacity; ++k)
             if (peakCandidates[(size_t) k].levelDb < peakCandidates[(size_t) smallest].levelDb)
                 smallest = k;
-        if (level > peakCandidates[(size_t) smallest].levelDb)
-            peakCandidates[(size_t) smallest] = { i, level };
-    }
+        if (level[i] > peakCandidates[(size_t) smallest].levelDb)
+            peakCandidates[(size_t) smallest] = { i, level[i] };
+    });
+
+    // the 5-bin mean of the excess, for the width walks (in the frame buffer, free after the transform)
+    float* mean5 = frame.data();
+    for (int k = first; k <= last; ++k)
+        mean5[k] = meanExcess5 (k);
 
     const int protectHalf = clampToInt (std::ceil ((double) cfg.pitchProtectHz / pw), -1, spectrumBins);
     for (int n = 0; n < kept; ++n)
@@ -581,18 +616,18 @@ void PitchGuard::findPeaks() noexcept
         const double freqHz = (i + slowParabolaOffset (i)) * pw;
 
         // width: 3 dB walk on the 5-bin mean of the excess
-        const float limit = meanExcess5 (i) - 3.0f;
+        const float limit = mean5[i] - 3.0f;
         int left = i, right = i;
         for (int l = i - 1; l >= std::max (first, i - walkLimitBins); --l)
         {
             left = l;
-            if (meanExcess5 (l) < limit)
+            if (mean5[l] < limit)
                 break;
         }
         for (int r = i + 1; r <= std::min (i + walkLimitBins, last); ++r)
         {
             right = r;
-            if (meanExcess5 (r) < limit)
+            if (mean5[r] < limit)
                 break;
         }
 

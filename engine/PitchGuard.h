@@ -79,8 +79,7 @@ public:
     float decimatedSample (int age) const noexcept;
 
 private:
-    static constexpr int stageRingSize = 32;
-    static constexpr int stageRingMask = stageRingSize - 1;
+    static constexpr int stageHistory = 32; // input samples a half-band stage keeps (its filters read 30)
     static constexpr int shortHalfLength = 2;
     static constexpr int longHalfLength = 15;
     static constexpr int maxStages = 8;
@@ -88,9 +87,8 @@ private:
 
     struct Stage
     {
-        std::array<float, stageRingSize> ring{};
-        int write = 0;
-        bool phase = false;
+        std::array<float, stageHistory> tail{}; // the last samples given to the stage, oldest first
+        bool phase = false;                      // the next sample given is dropped
     };
 
     struct Candidate
@@ -134,6 +132,7 @@ private:
 
     // long analysis geometry
     int length = 0, hopSize = 0, spectrumBins = 0, maxBin = 0, first = 0, last = -1, lowBandTop = 0;
+    int spectraTop = 0; // highest bin whose fast and slow spectra anything reads
     double pw = 0.0;
     std::vector<float> hann, history, frame, re, im;
     int historyMask = 0, historyWrite = 0, decimatedCount = 0, hopCounter = 0;

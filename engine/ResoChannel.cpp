@@ -1,6 +1,8 @@
 #include "ResoChannel.h"
 
 #include "FastMath.h"
+#include "Scan.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,17 +15,6 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 
 inline float sanitise (float x) noexcept { return std::abs (x) < 1.0e9f ? x : 0.0f; } // NaN fails the test too
-
-// Calls f (first slot, length, offset of the run from the start) for the one or two contiguous runs that count
-// consecutive slots of a ring of the given size cover, starting at slot start.
-template <typename F>
-inline void forEachRun (int start, int count, int size, F&& f) noexcept
-{
-    const int first = std::min (count, size - start);
-    f (start, first, 0);
-    if (first < count)
-        f (0, count - first, first);
-}
 
 // Sum of squares in double, four running sums (the loop is not one long chain of dependent additions).
 inline double sumOfSquares (const float* x, int count) noexcept
@@ -165,7 +156,7 @@ void ResoChannel::processSamples (const float* input, float* output, int count, 
                       sideChain != nullptr ? sideChain + done : nullptr);
 }
 
-void ResoChannel::processPiece (const float* input, float* output, int count, const float* sideChain) noexcept
+RESO_VECTOR_CLONES void ResoChannel::processPiece (const float* input, float* output, int count, const float* sideChain) noexcept
 {
     float mixTarget = 0.0f, deltaTarget = 0.0f;
     if (! controls.bypassed)
@@ -242,7 +233,7 @@ void ResoChannel::processPiece (const float* input, float* output, int count, co
     }
 }
 
-void ResoChannel::transform() noexcept
+RESO_VECTOR_CLONES void ResoChannel::transform() noexcept
 {
     // oldest sample first: the ring from the write position onwards, then its start
     const int tail = n - ringPosition;
@@ -336,7 +327,7 @@ void ResoChannel::analyseFrame() noexcept
 
 // Harmonic partials keep most of their level: their band cut is limited softly towards
 // protectedCutLimitDb, fully so once the signal is clearly harmonic.
-const float* ResoChannel::limitProtectedBandGains (int lo, int hi) noexcept
+RESO_VECTOR_CLONES const float* ResoChannel::limitProtectedBandGains (int lo, int hi) noexcept
 {
     const float* gains = bandGain.gainBin();
     const float limit = config.protectedCutLimitDb;
@@ -356,19 +347,21 @@ const float* ResoChannel::limitProtectedBandGains (int lo, int hi) noexcept
         protectBlend = 1.0f;
     }
 
+    // the band gains as they are, then the few bins next to a harmonic hold limited
+    float* out = protectedBandGains.data();
+    if (lo <= hi)
+        std::copy (gains + lo, gains + hi + 1, out + lo);
     const int* holds = detector.harmonicHold();
-    for (int j = lo; j <= hi; ++j)
+    for (int j = std::max (lo, 1); j <= std::min (hi, bins - 2); ++j)
     {
         const float s = gains[j];
-        float value = s;
-        if (j > 0 && j < bins - 1 && s < 0.0f && (holds[j - 1] > 0 || holds[j] > 0 || holds[j + 1] > 0))
+        if (s < 0.0f && (holds[j - 1] > 0 || holds[j] > 0 || holds[j + 1] > 0))
         {
-            const float limited = -limit * (1.0f - std::exp (s / limit));
-            value = s + (limited - s) * protectBlend;
+            const float limited = -limit * (1.0f - fastmath::exp (s / limit));
+            out[j] = s + (limited - s) * protectBlend;
         }
-        protectedBandGains[(size_t) j] = value;
     }
-    return protectedBandGains.data();
+    return out;
 }
 
 // Narrow, steady low resonances found by the pitch guard join the peak list, weighted down when they swell
@@ -501,7 +494,7 @@ void ResoChannel::computeFocusWeights (float lo, float hi) noexcept
         weight[k] = weightOf (k);
 }
 
-const float* ResoChannel::gainCurveForHop() noexcept
+RESO_VECTOR_CLONES const float* ResoChannel::gainCurveForHop() noexcept
 {
     const float* curve = notchMask.curve();
 
@@ -527,7 +520,7 @@ const float* ResoChannel::gainCurveForHop() noexcept
     return weighted;
 }
 
-void ResoChannel::applyAndResynthesise() noexcept
+RESO_VECTOR_CLONES void ResoChannel::applyAndResynthesise() noexcept
 {
     sinceHop = 0;
 
@@ -538,8 +531,8 @@ void ResoChannel::applyAndResynthesise() noexcept
     float* linear = gainLinear.data();
     if (gainLinearStale)
     {
-        for (int k = firstBin; k <= lastBin; ++k)
-            linear[k] = g[k] <= -0.0001f ? fastmath::exp (g[k] * 0.11512925f) : 1.0f;
+        for (int k = firstBin; k <= lastBin; ++k) // e^0 = 1 exactly for bins without a cut
+            linear[k] = fastmath::exp (g[k] <= -0.0001f ? g[k] * 0.11512925f : 0.0f);
         gainLinearStale = false;
     }
     float* r = re.data();

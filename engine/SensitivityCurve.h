@@ -8,7 +8,8 @@ namespace reso
 {
 
 // Detection sensitivity offset in dB per bin from the five user bands: the sum of the magnitude responses
-// of their peaking / low-shelf / high-shelf biquads, evaluated in double. It is recomputed only when a band
+// of their peaking / low-shelf / high-shelf biquads, evaluated in double (as one logarithm per bin of the
+// product of the squared magnitudes, each a quadratic in 1 - cos w). It is recomputed only when a band
 // differs from the cached copy, and is inactive (all zero) while every band gain is 0.
 // prepare allocates; update never does.
 class SensitivityCurve
@@ -34,7 +35,7 @@ private:
     int bins = 0;
     double rate = 48000.0;
     std::vector<float> curve;
-    std::vector<double> trig; // cos w, sin w, cos 2w, sin 2w per bin
+    std::vector<double> cosines; // 1 - cos w per bin
     BandControl cache[5];
     bool cacheValid = false;
     bool isActive = false;

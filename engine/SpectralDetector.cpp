@@ -1,7 +1,9 @@
 #include "SpectralDetector.h"
 
 #include "FastMath.h"
+#include "Scan.h"
 #include "Sums.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <climits>
@@ -113,6 +115,7 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     levelHistory.assign (stabRows * (size_t) (2 * spanFrames + 1), 0.0f);
     stableFlags.assign (stabRows * (size_t) voteFrames, 0);
     stableVotes.assign (stabRows, 0);
+    stabilityPower.assign (stabRows + 2, 0.0);
 
     lowProtectOff = true;
     protectTop = -1;
@@ -153,7 +156,7 @@ void SpectralDetector::setLowProtect (bool isOff, int top, int limit) noexcept
     protectLimit = limit;
 }
 
-void SpectralDetector::analyse (const float* levelDb) noexcept
+RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcept
 {
     if (bins == 0)
         return;
@@ -241,12 +244,41 @@ void SpectralDetector::analyse (const float* levelDb) noexcept
         track (k);
     }
 
-    // above it no hold changes here: all excesses first, then the tracking, which vectorises
+    // above it no hold changes here: all excesses first, then the tracking; both vectorise (the first with
+    // gathers, where the processor has them). The same sums as excessAt, side limit worked out everywhere and
+    // kept where it applies.
     const int from = k;
-    for (k = from; k <= last; ++k)
+    if (bins < reciprocalLimit)
     {
-        double base;
-        E[k] = excessAt (k, base);
+        const int* outerFrom = outerLo.data();
+        const int* outerTo = outerHi.data();
+        const int* innerFrom = innerLo.data();
+        const int* innerTo = innerHi.data();
+        const double* inverse = reciprocalTable();
+        const int sideFrom = sideLimitOn ? sideLimitFrom : bins;
+        const double sideLimit = config.sideLimitDb;
+        for (k = from; k <= last; ++k)
+        {
+            const int oLo = outerFrom[k], oHi = outerTo[k], iLo = innerFrom[k], iHi = innerTo[k];
+            const int ringBins = (oHi - oLo) - (iHi - iLo);
+            const double outerEnd = P[oHi + 1], outerStart = P[oLo], innerEnd = P[iHi + 1], innerStart = P[iLo];
+            const double ringMean = ((outerEnd - outerStart) - (innerEnd - innerStart)) * inverse[ringBins];
+            const double base = ringBins < 4 ? (double) S[k] : ringMean;
+            const double e = S[k] - base;
+            const double upper = (outerEnd - innerEnd) * inverse[oHi - iHi];
+            const double lower = (innerStart - outerStart) * inverse[iLo - oLo];
+            const double limited = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + sideLimit);
+            const bool side = (k >= sideFrom) & (iLo - oLo > 1) & (oHi - iHi > 1);
+            E[k] = (float) (side ? limited : e);
+        }
+    }
+    else
+    {
+        for (k = from; k <= last; ++k)
+        {
+            double base;
+            E[k] = excessAt (k, base);
+        }
     }
     for (k = from; k <= last; ++k)
         track (k);
@@ -330,7 +362,7 @@ void SpectralDetector::markSeries() noexcept
     }
 }
 
-void SpectralDetector::analyseHarmonics() noexcept
+RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
 {
     series = candidates = mostMatched = 0;
     ratio = 0.0f;
@@ -343,11 +375,10 @@ void SpectralDetector::analyseHarmonics() noexcept
         std::fill (harmonicFlag.begin(), harmonicFlag.end(), (std::uint8_t) 0);
 
     const float* E = excessDb.data();
-    for (int k = first + 1; k <= last - 1; ++k)
-    {
-        if (E[k] >= config.harmonicCandidateMinDb && E[k] > E[k - 1] && E[k] >= E[k + 1])
-            addCandidate (k, (float) ((k + parabolaOffset (k)) * binWidth), E[k]);
-    }
+    const float minDb = config.harmonicCandidateMinDb;
+    forEachLocalMaximum (
+        E, first + 1, last - 1, [E, minDb] (int k) { return E[k] >= minDb; },
+        [&] (int k) { addCandidate (k, (float) ((k + parabolaOffset (k)) * binWidth), E[k]); });
     if (candidates < config.harmonicMinCount)
         return;
 
@@ -446,7 +477,7 @@ void SpectralDetector::analyseHarmonics() noexcept
         const std::uint8_t* flag = harmonicFlag.data();
         float* W = weight.data();
         int* holds = harmonicHoldCount.data();
-        const float minDb = config.harmonicCandidateMinDb, threshold = config.harmonicWeightThreshold;
+        const float threshold = config.harmonicWeightThreshold;
         const float attack = weightAttack, release = weightRelease;
         const int top = bins - 2, holdLength = harmonicHoldLength;
         for (int k = 1; k <= top; ++k)
@@ -461,7 +492,7 @@ void SpectralDetector::analyseHarmonics() noexcept
     }
 }
 
-void SpectralDetector::analyseStability (const float* levelDb) noexcept
+RESO_VECTOR_CLONES void SpectralDetector::analyseStability (const float* levelDb) noexcept
 {
     // counted down even without a stability region, so no hold can outlive its length
     for (auto& h : stabilityHoldCount)
@@ -475,14 +506,12 @@ void SpectralDetector::analyseStability (const float* levelDb) noexcept
     const auto rowOf = [&] (std::int64_t frame) { return (size_t) (frame % rows) * (size_t) stabCount; };
 
     // the level of three neighbouring bins together: 10^(L/10) = 2^(L log2(10) / 10), 10 log10 = ln * 10 / ln 10
-    const auto power = [] (float db) { return fastmath::exp2Precise (db * 0.33219280948873623); };
+    double* power = stabilityPower.data();
+    for (int j = 0; j < stabCount + 2; ++j)
+        power[j] = fastmath::exp2Precise (levelDb[first - 1 + j] * 0.33219280948873623);
     float* newest = levelHistory.data() + rowOf (c);
     for (int i = 0; i < stabCount; ++i)
-    {
-        const int k = first + i;
-        const double p = power (levelDb[k - 1]) + power (levelDb[k]) + power (levelDb[k + 1]) + 1e-30;
-        newest[i] = (float) (fastmath::lnPrecise (p) * 4.3429448190325182);
-    }
+        newest[i] = (float) (fastmath::lnPrecise (power[i] + power[i + 1] + power[i + 2] + 1e-30) * 4.3429448190325182);
 
     if (c < 2 * spanFrames)
         return;
@@ -506,7 +535,7 @@ void SpectralDetector::analyseStability (const float* levelDb) noexcept
     }
 }
 
-int SpectralDetector::pickPeaks (float threshold, float knee, PeakRecord* out, int capacity,
+RESO_VECTOR_CLONES int SpectralDetector::pickPeaks (float threshold, float knee, PeakRecord* out, int capacity,
                                  const float* curve) noexcept
 {
     const int room = std::min (capacity, maxPickList);
@@ -518,18 +547,13 @@ int SpectralDetector::pickPeaks (float threshold, float knee, PeakRecord* out, i
     const float gate = threshold - knee / 2.0f;
     int count = 0;
 
-    for (int k = first + 1; k <= last - 1; ++k)
-    {
-        const float c = curve != nullptr ? R[k] + curve[k] : R[k];
-        if (! (c > gate && E[k] > E[k - 1] && E[k] >= E[k + 1]))
-            continue;
-
+    const auto take = [&] (int k, float c) {
         if (count < room)
         {
             pickBin[(size_t) count] = k;
             pickValue[(size_t) count] = c;
             ++count;
-            continue;
+            return;
         }
 
         int weakest = 0;
@@ -541,7 +565,14 @@ int SpectralDetector::pickPeaks (float threshold, float knee, PeakRecord* out, i
             pickBin[(size_t) weakest] = k;
             pickValue[(size_t) weakest] = c;
         }
-    }
+    };
+    if (curve != nullptr)
+        forEachLocalMaximum (
+            E, first + 1, last - 1, [R, curve, gate] (int k) { return R[k] + curve[k] > gate; },
+            [&] (int k) { take (k, R[k] + curve[k]); });
+    else
+        forEachLocalMaximum (
+            E, first + 1, last - 1, [R, gate] (int k) { return R[k] > gate; }, [&] (int k) { take (k, R[k]); });
 
     for (int i = 0; i < count; ++i)
     {

@@ -128,6 +128,7 @@ private:
     std::vector<float> levelHistory;
     std::vector<std::uint8_t> stableFlags;
     std::vector<int> stableVotes;
+    std::vector<double> stabilityPower; // per frame: the power of each bin of the region and its two neighbours
     std::int64_t stabilityFrame = 0;
 
     // peak picking

@@ -53,4 +53,9 @@ inline double reciprocal (int n) noexcept
     return n > 0 && n < detail::reciprocalCount ? detail::reciprocals[(size_t) n] : 1.0 / n;
 }
 
+// The table itself, for loops that look counts up without a test: 1 / n at n for n in 1 .. reciprocalLimit - 1
+// (and 0 at 0).
+constexpr int reciprocalLimit = detail::reciprocalCount;
+inline const double* reciprocalTable() noexcept { return detail::reciprocals.data(); }
+
 } // namespace reso

@@ -65,10 +65,10 @@ double floatUlps (double value, double exact)
 TEST (FastMath, ExpIsWithinTwoUlps)
 {
     double worst = 0.0;
-    for (double x = -86.0; x < 86.0; x += 0.000731)
+    for (double x = -87.3; x < 87.0; x += 0.000731)
         worst = std::max (worst, floatUlps (reso::fastmath::exp ((float) x), std::exp ((double) (float) x)));
     EXPECT_LT (worst, 2.0);
-    EXPECT_EQ (reso::fastmath::exp (-87.0f), 0.0f);
+    EXPECT_EQ (reso::fastmath::exp (-88.0f), 0.0f);
     EXPECT_EQ (reso::fastmath::exp (-1.0e30f), 0.0f);
     EXPECT_EQ (reso::fastmath::exp (std::nanf ("")), 0.0f);
     EXPECT_TRUE (std::isfinite (reso::fastmath::exp (1.0e30f)));
