@@ -8,6 +8,10 @@
 
 #include "FftTables.h"
 
+// The helpers below are forced inline: left as calls (GCC's own choice for the butterfly) they would pass
+// whole vectors through memory and slow the steps down several times.
+#define RESO_FFT_INLINE inline __attribute__ ((always_inline))
+
 namespace reso::fft
 {
 namespace
@@ -38,7 +42,7 @@ template <int W>
 using Vec = typename Lanes<W>::V;
 
 template <int W>
-inline Vec<W> load (const float* p) noexcept
+RESO_FFT_INLINE Vec<W> load (const float* p) noexcept
 {
     Vec<W> v;
     __builtin_memcpy (&v, p, sizeof v);
@@ -46,13 +50,13 @@ inline Vec<W> load (const float* p) noexcept
 }
 
 template <int W>
-inline void store (float* p, Vec<W> v) noexcept
+RESO_FFT_INLINE void store (float* p, Vec<W> v) noexcept
 {
     __builtin_memcpy (p, &v, sizeof v);
 }
 
 template <int W>
-inline Vec<W> reversed (Vec<W> v) noexcept
+RESO_FFT_INLINE Vec<W> reversed (Vec<W> v) noexcept
 {
     if constexpr (W == 1)
         return v;
@@ -64,7 +68,7 @@ inline Vec<W> reversed (Vec<W> v) noexcept
 
 // Even and odd samples of 2W consecutive floats.
 template <int W>
-inline void deinterleave (const float* p, Vec<W>& even, Vec<W>& odd) noexcept
+RESO_FFT_INLINE void deinterleave (const float* p, Vec<W>& even, Vec<W>& odd) noexcept
 {
     if constexpr (W == 1)
     {
@@ -89,7 +93,7 @@ inline void deinterleave (const float* p, Vec<W>& even, Vec<W>& odd) noexcept
 
 // Stores re[0], im[0], re[1], im[1], ... to 2W consecutive floats.
 template <int W>
-inline void interleave (float* p, Vec<W> re, Vec<W> im) noexcept
+RESO_FFT_INLINE void interleave (float* p, Vec<W> re, Vec<W> im) noexcept
 {
     if constexpr (W == 1)
     {
@@ -114,7 +118,7 @@ struct Butterfly4
 {
     V r0, i0, r1, i1, r2, i2, r3, i3;
 
-    Butterfly4 (V ar, V ai, V br, V bi, V cr, V ci, V dr, V di) noexcept
+    RESO_FFT_INLINE Butterfly4 (V ar, V ai, V br, V bi, V cr, V ci, V dr, V di) noexcept
     {
         const V sumAcR = ar + cr, sumAcI = ai + ci, difAcR = ar - cr, difAcI = ai - ci;
         const V sumBdR = br + dr, sumBdI = bi + di, difBdR = br - dr, difBdI = bi - di;
@@ -132,54 +136,132 @@ struct Butterfly4
 
 // (r, i) *= (wr, wi)
 template <typename V, typename S>
-inline void twiddle (V& r, V& i, S wr, S wi) noexcept
+RESO_FFT_INLINE void twiddle (V& r, V& i, S wr, S wi) noexcept
 {
     const V t = r * wr - i * wi;
     i = r * wi + i * wr;
     r = t;
 }
 
+// Where a step reads its complex values and where it writes them: real and imaginary parts in arrays of their
+// own, or interleaved (the real samples packed as complex ones, and the scaled output of the inverse).
+struct SplitIn
+{
+    const float *re, *im;
+    template <int L>
+    RESO_FFT_INLINE void get (int t, Vec<L>& r, Vec<L>& i) const noexcept
+    {
+        r = load<L> (re + t);
+        i = load<L> (im + t);
+    }
+};
+
+struct InterleavedIn
+{
+    const float* x;
+    template <int L>
+    RESO_FFT_INLINE void get (int t, Vec<L>& r, Vec<L>& i) const noexcept
+    {
+        deinterleave<L> (x + 2 * t, r, i);
+    }
+};
+
+struct SplitOut
+{
+    float *re, *im;
+    template <int L>
+    RESO_FFT_INLINE void put (int t, Vec<L> r, Vec<L> i) const noexcept
+    {
+        store<L> (re + t, r);
+        store<L> (im + t, i);
+    }
+};
+
+// The inverse transform's last step: the forward transform of the swapped parts gives the result swapped, so
+// the imaginary part is written as the real one and the other way round, both scaled.
+struct SwappedScaledOut
+{
+    float* x;
+    float scale;
+    template <int L>
+    RESO_FFT_INLINE void put (int t, Vec<L> r, Vec<L> i) const noexcept
+    {
+        interleave<L> (x + 2 * t, i * scale, r * scale);
+    }
+};
+
+template <int L, typename In>
+RESO_FFT_INLINE Butterfly4<Vec<L>> butterflyAt (const In& in, int t, int step) noexcept
+{
+    Vec<L> ar, ai, br, bi, cr, ci, dr, di;
+    in.template get<L> (t, ar, ai);
+    in.template get<L> (t + step, br, bi);
+    in.template get<L> (t + 2 * step, cr, ci);
+    in.template get<L> (t + 3 * step, dr, di);
+    return { ar, ai, br, bi, cr, ci, dr, di };
+}
+
 // A radix-4 step of the self-sorting (Stockham) transform, for strides s of at least W:
 //   y[q + s (4p + r)] = w^(r p) * sum over m of x[q + s (p + m n/4)] (-i)^(r m),  w = exp (-2 pi i / n)
 // p counts the n/4 butterflies, q the s interleaved sub-transforms (the vector direction).
-template <int W>
-void radix4Strided (const float* xr, const float* xi, float* yr, float* yi, int n, int s, const StageTwiddles& tw) noexcept
+template <int W, typename In, typename Out>
+void radix4Strided (const In& in, const Out& out, int n, int s, const StageTwiddles& tw) noexcept
 {
     const int quarter = n / 4;
     const int step = s * quarter;
     for (int p = 0; p < quarter; ++p)
     {
         const float w1r = tw.w1r[p], w1i = tw.w1i[p], w2r = tw.w2r[p], w2i = tw.w2i[p], w3r = tw.w3r[p], w3i = tw.w3i[p];
-        const float* ar = xr + s * p;
-        const float* ai = xi + s * p;
-        float* outR = yr + 4 * s * p;
-        float* outI = yi + 4 * s * p;
         for (int q = 0; q < s; q += W)
         {
-            Butterfly4<Vec<W>> b (load<W> (ar + q), load<W> (ai + q), load<W> (ar + q + step), load<W> (ai + q + step),
-                                  load<W> (ar + q + 2 * step), load<W> (ai + q + 2 * step), load<W> (ar + q + 3 * step),
-                                  load<W> (ai + q + 3 * step));
+            auto b = butterflyAt<W> (in, s * p + q, step);
             if (p != 0)
             {
                 twiddle (b.r1, b.i1, w1r, w1i);
                 twiddle (b.r2, b.i2, w2r, w2i);
                 twiddle (b.r3, b.i3, w3r, w3i);
             }
-            store<W> (outR + q, b.r0);
-            store<W> (outI + q, b.i0);
-            store<W> (outR + q + s, b.r1);
-            store<W> (outI + q + s, b.i1);
-            store<W> (outR + q + 2 * s, b.r2);
-            store<W> (outI + q + 2 * s, b.i2);
-            store<W> (outR + q + 3 * s, b.r3);
-            store<W> (outI + q + 3 * s, b.i3);
+            const int t = 4 * s * p + q;
+            out.template put<W> (t, b.r0, b.i0);
+            out.template put<W> (t + s, b.r1, b.i1);
+            out.template put<W> (t + 2 * s, b.r2, b.i2);
+            out.template put<W> (t + 3 * s, b.r3, b.i3);
         }
     }
 }
 
-// The first radix-4 step (stride 1), four butterflies at once: the vector runs over p, and a 4 x 4 transpose
-// puts the four results of each butterfly next to each other. Needs n / 4 to be a multiple of 4.
-inline void transpose4 (Vec<4>& a, Vec<4>& b, Vec<4>& c, Vec<4>& d) noexcept
+// The step at stride 4 eight lanes wide: two butterflies' four sub-transforms at once, lanes 0-3 for p and
+// 4-7 for p + 1, with the twiddles laid out fourfold for it. Needs n / 4 to be even.
+template <typename In, typename Out>
+void radix4Stride4Wide (const In& in, const Out& out, int n, const StageTwiddles& tw) noexcept
+{
+    const int quarter = n / 4;
+    const int step = 4 * quarter;
+    const float* w = tw.fourfold; // six rows of n floats
+    const auto low = [] (Vec<8> v) { return __builtin_shufflevector (v, v, 0, 1, 2, 3); };
+    const auto high = [] (Vec<8> v) { return __builtin_shufflevector (v, v, 4, 5, 6, 7); };
+    for (int p = 0; p < quarter; p += 2)
+    {
+        auto b = butterflyAt<8> (in, 4 * p, step);
+        const float* wp = w + 4 * p;
+        twiddle (b.r1, b.i1, load<8> (wp), load<8> (wp + n));
+        twiddle (b.r2, b.i2, load<8> (wp + 2 * n), load<8> (wp + 3 * n));
+        twiddle (b.r3, b.i3, load<8> (wp + 4 * n), load<8> (wp + 5 * n));
+        const int t = 16 * p;
+        out.template put<4> (t, low (b.r0), low (b.i0));
+        out.template put<4> (t + 4, low (b.r1), low (b.i1));
+        out.template put<4> (t + 8, low (b.r2), low (b.i2));
+        out.template put<4> (t + 12, low (b.r3), low (b.i3));
+        out.template put<4> (t + 16, high (b.r0), high (b.i0));
+        out.template put<4> (t + 20, high (b.r1), high (b.i1));
+        out.template put<4> (t + 24, high (b.r2), high (b.i2));
+        out.template put<4> (t + 28, high (b.r3), high (b.i3));
+    }
+}
+
+// Four vectors of W lanes rearranged so that lane p of each lies next to lane p of the others: read in order,
+// the results hold a[0], b[0], c[0], d[0], a[1], b[1], ...
+RESO_FFT_INLINE void transpose4 (Vec<4>& a, Vec<4>& b, Vec<4>& c, Vec<4>& d) noexcept
 {
     const auto ab0 = __builtin_shufflevector (a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector (a, b, 2, 6, 3, 7);
     const auto cd0 = __builtin_shufflevector (c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
@@ -189,101 +271,119 @@ inline void transpose4 (Vec<4>& a, Vec<4>& b, Vec<4>& c, Vec<4>& d) noexcept
     d = __builtin_shufflevector (ab1, cd1, 2, 3, 6, 7);
 }
 
-inline void radix4First (const float* xr, const float* xi, float* yr, float* yi, int n, const StageTwiddles& tw) noexcept
+RESO_FFT_INLINE void transpose4 (Vec<8>& a, Vec<8>& b, Vec<8>& c, Vec<8>& d) noexcept
+{
+    const auto abLow = __builtin_shufflevector (a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+    const auto abHigh = __builtin_shufflevector (a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+    const auto cdLow = __builtin_shufflevector (c, d, 0, 8, 1, 9, 2, 10, 3, 11);
+    const auto cdHigh = __builtin_shufflevector (c, d, 4, 12, 5, 13, 6, 14, 7, 15);
+    a = __builtin_shufflevector (abLow, cdLow, 0, 1, 8, 9, 2, 3, 10, 11);
+    b = __builtin_shufflevector (abLow, cdLow, 4, 5, 12, 13, 6, 7, 14, 15);
+    c = __builtin_shufflevector (abHigh, cdHigh, 0, 1, 8, 9, 2, 3, 10, 11);
+    d = __builtin_shufflevector (abHigh, cdHigh, 4, 5, 12, 13, 6, 7, 14, 15);
+}
+
+// The first radix-4 step (stride 1), W butterflies at once: the vector runs over p, and a transpose puts the
+// four results of each butterfly next to each other. Needs n / 4 to be a multiple of W.
+template <int W, typename In, typename Out>
+void radix4First (const In& in, const Out& out, int n, const StageTwiddles& tw) noexcept
 {
     const int quarter = n / 4;
-    for (int p = 0; p < quarter; p += 4)
+    for (int p = 0; p < quarter; p += W)
     {
-        Butterfly4<Vec<4>> b (load<4> (xr + p), load<4> (xi + p), load<4> (xr + p + quarter), load<4> (xi + p + quarter),
-                              load<4> (xr + p + 2 * quarter), load<4> (xi + p + 2 * quarter),
-                              load<4> (xr + p + 3 * quarter), load<4> (xi + p + 3 * quarter));
-        twiddle (b.r1, b.i1, load<4> (tw.w1r + p), load<4> (tw.w1i + p));
-        twiddle (b.r2, b.i2, load<4> (tw.w2r + p), load<4> (tw.w2i + p));
-        twiddle (b.r3, b.i3, load<4> (tw.w3r + p), load<4> (tw.w3i + p));
+        auto b = butterflyAt<W> (in, p, quarter);
+        twiddle (b.r1, b.i1, load<W> (tw.w1r + p), load<W> (tw.w1i + p));
+        twiddle (b.r2, b.i2, load<W> (tw.w2r + p), load<W> (tw.w2i + p));
+        twiddle (b.r3, b.i3, load<W> (tw.w3r + p), load<W> (tw.w3i + p));
         transpose4 (b.r0, b.r1, b.r2, b.r3);
         transpose4 (b.i0, b.i1, b.i2, b.i3);
-        float* outR = yr + 4 * p;
-        float* outI = yi + 4 * p;
-        store<4> (outR, b.r0);
-        store<4> (outR + 4, b.r1);
-        store<4> (outR + 8, b.r2);
-        store<4> (outR + 12, b.r3);
-        store<4> (outI, b.i0);
-        store<4> (outI + 4, b.i1);
-        store<4> (outI + 8, b.i2);
-        store<4> (outI + 12, b.i3);
+        const int t = 4 * p;
+        out.template put<W> (t, b.r0, b.i0);
+        out.template put<W> (t + W, b.r1, b.i1);
+        out.template put<W> (t + 2 * W, b.r2, b.i2);
+        out.template put<W> (t + 3 * W, b.r3, b.i3);
     }
 }
 
 // The last step when the length is 2 x a power of 4: radix 2, stride s = M / 2, no twiddles.
-template <int W>
-void radix2Last (const float* xr, const float* xi, float* yr, float* yi, int s) noexcept
+template <int W, typename In, typename Out>
+void radix2Last (const In& in, const Out& out, int s) noexcept
 {
     for (int q = 0; q < s; q += W)
     {
-        const auto ar = load<W> (xr + q), ai = load<W> (xi + q), br = load<W> (xr + q + s), bi = load<W> (xi + q + s);
-        store<W> (yr + q, ar + br);
-        store<W> (yi + q, ai + bi);
-        store<W> (yr + q + s, ar - br);
-        store<W> (yi + q + s, ai - bi);
+        Vec<W> ar, ai, br, bi;
+        in.template get<W> (q, ar, ai);
+        in.template get<W> (q + s, br, bi);
+        out.template put<W> (q, ar + br, ai + bi);
+        out.template put<W> (q + s, ar - br, ai - bi);
     }
 }
 
 // Radix-4 step at stride s with the widest vector that fits.
-template <int W>
-void radix4 (const float* xr, const float* xi, float* yr, float* yi, int n, int s, const StageTwiddles& tw) noexcept
+template <int W, typename In, typename Out>
+void radix4 (const In& in, const Out& out, int n, int s, const StageTwiddles& tw) noexcept
 {
     if constexpr (W > 4)
-        if (s >= W)
-            return radix4Strided<W> (xr, xi, yr, yi, n, s, tw);
-    if (s >= 4)
-        return radix4Strided<4> (xr, xi, yr, yi, n, s, tw);
-    if (s == 1 && n >= 16)
-        return radix4First (xr, xi, yr, yi, n, tw);
-    radix4Strided<1> (xr, xi, yr, yi, n, s, tw);
-}
-
-template <int W>
-void radix2 (const float* xr, const float* xi, float* yr, float* yi, int s) noexcept
-{
-    if constexpr (W > 4)
-        if (s >= W)
-            return radix2Last<W> (xr, xi, yr, yi, s);
-    if (s >= 4)
-        return radix2Last<4> (xr, xi, yr, yi, s);
-    radix2Last<1> (xr, xi, yr, yi, s);
-}
-
-// Forward complex transform of length M = tables.half from (ar, ai) into (outR, outI), using (br, bi) as the
-// other buffer of the ping-pong. The caller picks the buffers so that the last step lands in (outR, outI):
-// the data moves once per step, starting from (ar, ai).
-template <int W>
-void complexForward (const Layout& t, float* ar, float* ai, float* br, float* bi) noexcept
-{
-    float* from[2] = { ar, ai };
-    float* to[2] = { br, bi };
-    int n = t.half, s = 1;
-    for (int stage = 0; stage < t.stageCount; ++stage)
     {
+        if (s >= W)
+            return radix4Strided<W> (in, out, n, s, tw);
+        if (s == 4 && tw.fourfold != nullptr)
+            return radix4Stride4Wide (in, out, n, tw);
+        if (s == 1 && n / 4 >= W)
+            return radix4First<W> (in, out, n, tw);
+    }
+    if (s >= 4)
+        return radix4Strided<4> (in, out, n, s, tw);
+    if (s == 1 && n >= 16)
+        return radix4First<4> (in, out, n, tw);
+    radix4Strided<1> (in, out, n, s, tw);
+}
+
+template <int W, typename In, typename Out>
+void radix2 (const In& in, const Out& out, int s) noexcept
+{
+    if constexpr (W > 4)
+        if (s >= W)
+            return radix2Last<W> (in, out, s);
+    if (s >= 4)
+        return radix2Last<4> (in, out, s);
+    radix2Last<1> (in, out, s);
+}
+
+// Forward complex transform of length M = t.half: the first step reads from first, the last one writes to last,
+// and the steps in between move the data between the two buffers a and b, so that the step before the last
+// writes to a (with a single step, first goes to last directly).
+template <int W, typename In, typename Out>
+void complexForward (const Layout& t, const In& first, float* const (&a)[2], float* const (&b)[2], const Out& last) noexcept
+{
+    const int steps = t.stageCount;
+    int n = t.half, s = 1;
+    const auto step = [&] (const auto& in, const auto& out, int stage) {
         if (n >= 4)
         {
-            radix4<W> (from[0], from[1], to[0], to[1], n, s, t.stages[stage]);
+            radix4<W> (in, out, n, s, t.stages[stage]);
             n /= 4;
             s *= 4;
         }
         else
         {
-            radix2<W> (from[0], from[1], to[0], to[1], s);
+            radix2<W> (in, out, s);
             n /= 2;
             s *= 2;
         }
-        for (int part = 0; part < 2; ++part)
-        {
-            float* const done = to[part];
-            to[part] = from[part];
-            from[part] = done;
-        }
+    };
+    if (steps == 1)
+    {
+        step (first, last, 0);
+        return;
     }
+    // after step k (k = 1 .. steps - 1) the data is in a when steps - 1 - k is even, else in b
+    const auto into = [&] (int k) { return (steps - 1 - k) % 2 == 0 ? SplitOut { a[0], a[1] } : SplitOut { b[0], b[1] }; };
+    const auto from = [&] (int k) { return (steps - 1 - k) % 2 == 0 ? SplitIn { a[0], a[1] } : SplitIn { b[0], b[1] }; };
+    step (first, into (1), 0);
+    for (int stage = 1; stage < steps - 1; ++stage)
+        step (from (stage), into (stage + 1), stage);
+    step (from (steps - 1), last, steps - 1);
 }
 
 template <int L>
@@ -340,22 +440,10 @@ template <int W>
 void forwardReal (const Layout& t, const float* input, float* re, float* im, float* work) noexcept
 {
     const int m = t.half;
-    // the packed samples z[j] = x[2j] + i x[2j+1] go where the step count makes the transform end in re, im
-    const bool evenSteps = t.stageCount % 2 == 0;
-    float* zr = evenSteps ? re : work;
-    float* zi = evenSteps ? im : work + m + workGap;
-    float* otherR = evenSteps ? work : re;
-    float* otherI = evenSteps ? work + m + workGap : im;
-
-    lanesOver<W> (0, m, [=] (auto lanes, int j) {
-        constexpr int L = decltype (lanes)::value;
-        Vec<L> even, odd;
-        deinterleave<L> (input + 2 * j, even, odd);
-        store<L> (zr + j, even);
-        store<L> (zi + j, odd);
-    });
-
-    complexForward<W> (t, zr, zi, otherR, otherI);
+    // the samples read as complex values z[j] = x[2j] + i x[2j+1] by the first step; the last one writes to re, im
+    float* const workParts[2] = { work, work + m + workGap };
+    float* const outParts[2] = { re, im };
+    complexForward<W> (t, InterleavedIn { input }, workParts, outParts, SplitOut { re, im });
 
     // split, in place, k and M - k together:
     //   Fe = (Z[k] + conj Z[M-k]) / 2,  Fo = (Z[k] - conj Z[M-k]) / 2i,  T = w^k Fo,  w = exp (-2 pi i / N)
@@ -386,14 +474,12 @@ void inverseReal (const Layout& t, const float* re, const float* im, float* outp
 {
     const int m = t.half;
     // Z[k] = Fe + i Fo, Fe = (X[k] + conj X[M-k]) / 2, Fo = (X[k] - conj X[M-k]) conj (w^k) / 2; the
-    // inverse complex transform is the forward one with real and imaginary parts swapped on both sides.
-    // The last step must read from work: the output is written from there, interleaved and scaled.
+    // inverse complex transform is the forward one with real and imaginary parts swapped on both sides. The
+    // steps move the data between work and the output's two halves, ending in work for the last step, which
+    // writes the output interleaved and scaled: so Z starts in the output's halves when the step count is even.
     const bool evenSteps = t.stageCount % 2 == 0;
-    float* zr = evenSteps ? work : output;
-    float* zi = evenSteps ? work + m + workGap : output + m;
-    float* otherR = evenSteps ? output : work;
-    float* otherI = evenSteps ? output + m : work + m + workGap;
-
+    float* zr = evenSteps ? output : work;
+    float* zi = evenSteps ? output + m : work + m + workGap;
     const float* wc = t.splitCos;
     const float* ws = t.splitSin;
     lanesOver<W> (1, m / 2, [=] (auto lanes, int k) {
@@ -413,16 +499,12 @@ void inverseReal (const Layout& t, const float* re, const float* im, float* outp
     }
 
     // forward transform of (zi, zr): its result, read as (imaginary, real), is the inverse transform of z
-    complexForward<W> (t, zi, zr, otherI, otherR);
-
-    const float* resultR = evenSteps ? zr : otherR;
-    const float* resultI = evenSteps ? zi : otherI;
-    const float scale = 1.0f / (float) m;
-    lanesOver<W> (0, m, [=] (auto lanes, int j) {
-        constexpr int L = decltype (lanes)::value;
-        interleave<L> (output + 2 * j, load<L> (resultR + j) * scale, load<L> (resultI + j) * scale);
-    });
+    float* const swappedWork[2] = { work + m + workGap, work };
+    float* const swappedOutput[2] = { output + m, output };
+    complexForward<W> (t, SplitIn { zi, zr }, swappedWork, swappedOutput, SwappedScaledOut { output, 1.0f / (float) m });
 }
 
 } // namespace
 } // namespace reso::fft
+
+#undef RESO_FFT_INLINE

@@ -5,10 +5,13 @@
 namespace reso::fft
 {
 
-// Twiddles of one radix-4 step of length n: w^p, w^2p, w^3p for p = 0 .. n/4 - 1, w = exp (-2 pi i / n).
+// Twiddles of one radix-4 step of length n: w^p, w^2p, w^3p for p = 0 .. n/4 - 1, w = exp (-2 pi i / n). For
+// the step at stride 4 they are also laid out for eight lanes that hold two butterflies: each value four times,
+// in six rows (w1r, w1i, w2r, w2i, w3r, w3i) of n floats each.
 struct StageTwiddles
 {
     const float *w1r = nullptr, *w1i = nullptr, *w2r = nullptr, *w2i = nullptr, *w3r = nullptr, *w3i = nullptr;
+    const float* fourfold = nullptr;
 };
 
 // What the transform code reads, as plain pointers (the kernels use nothing from the standard library, see

@@ -24,6 +24,8 @@ std::shared_ptr<const fft::Tables> makeTables (int size)
         lengths.push_back (length);
         if (length >= 4)
             total += 6 * (length / 4);
+        if (length == half / 4 && length >= 8) // the step at stride 4
+            total += 6 * length;
     }
     t->twiddles.assign ((size_t) std::max (total, 1), 0.0f);
     float* next = t->twiddles.data();
@@ -47,6 +49,14 @@ std::shared_ptr<const fft::Tables> makeTables (int size)
                     w[2 * (r - 1) + 1][p] = (float) std::sin (phase);
                 }
             stage = { w[0], w[1], w[2], w[3], w[4], w[5] };
+            if (length == half / 4 && length >= 8)
+            {
+                stage.fourfold = next;
+                for (const float* row : w)
+                    for (int p = 0; p < quarter; ++p)
+                        for (int copy = 0; copy < 4; ++copy)
+                            *next++ = row[p];
+            }
         }
         t->stages.push_back (stage);
     }
