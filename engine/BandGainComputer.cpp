@@ -268,9 +268,11 @@ RESO_VECTOR_CLONES void BandGainComputer::boxSmooth (const float* in, float* out
     }
 }
 
-// v[band of k] + (v[next band] - v[band of k]) * fraction of k, for bins from .. to: band by band over the
-// bins that map to it, so that the inner loop runs over contiguous bins.
-RESO_VECTOR_CLONES void BandGainComputer::toBins (const std::vector<float>& v, float* out, int from, int to) const noexcept
+// v[band of k] + (v[next band] - v[band of k]) * fraction of k, for bins from .. to and each of the count
+// band arrays v: band by band over the bins that map to it, so that the inner loop runs over contiguous bins.
+// Inlined into compute, so that its AVX2 copy has one too.
+template <int count>
+__attribute__ ((always_inline)) inline void BandGainComputer::toBins (const float* const (&v)[count], float* const (&out)[count], int from, int to) const noexcept
 {
     if (from > to)
         return;
@@ -279,9 +281,13 @@ RESO_VECTOR_CLONES void BandGainComputer::toBins (const std::vector<float>& v, f
     {
         const int start = std::max (bandBins[(size_t) b], from);
         const int end = std::min (bandBins[(size_t) b + 1] - 1, to);
-        const float base = v[(size_t) b], step = v[(size_t) b + 1] - v[(size_t) b];
-        for (int k = start; k <= end; ++k)
-            out[k] = base + step * frac[k];
+        for (int j = 0; j < count; ++j)
+        {
+            const float base = v[j][b], step = v[j][b + 1] - v[j][b];
+            float* o = out[j];
+            for (int k = start; k <= end; ++k)
+                o[k] = base + step * frac[k];
+        }
     }
 }
 
@@ -482,10 +488,15 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const B
         gainDb[i] = c > -0.005f ? 0.0f : c;
     }
 
-    // back onto the bins
-    toBins (amount, amountBins.data(), 0, bins - 1);
-    toBins (excess, excessBins.data(), outFirst, outLast);
-    toBins (gainDb, gainBins.data(), outFirst, outLast);
+    // back onto the bins: the amount everywhere, excess and gain too over the output range
+    const float* const amountOnly[1] = { amount.data() };
+    float* const amountOut[1] = { amountBins.data() };
+    const float* const all[3] = { amount.data(), excess.data(), gainDb.data() };
+    float* const allOut[3] = { amountBins.data(), excessBins.data(), gainBins.data() };
+    const int below = std::min (outFirst, bins) - 1, above = std::max (outLast, below) + 1;
+    toBins (amountOnly, amountOut, 0, below);
+    toBins (all, allOut, below + 1, above - 1);
+    toBins (amountOnly, amountOut, above, bins - 1);
 }
 
 } // namespace reso

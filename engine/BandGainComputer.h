@@ -72,7 +72,8 @@ private:
         const std::vector<double>& inv, float* out) noexcept;
     void boxSmooth (const float* in, float* out, int halfBands, int passes) noexcept; // in may equal out
     float presenceAt (double hz) const noexcept;
-    void toBins (const std::vector<float>& v, float* out, int from, int to) const noexcept;
+    template <int count>
+    void toBins (const float* const (&v)[count], float* const (&out)[count], int from, int to) const noexcept;
 
     EngineConfig config;
     bool isEnabled = false;

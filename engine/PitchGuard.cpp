@@ -1,6 +1,7 @@
 #include "PitchGuard.h"
 
 #include "FastMath.h"
+#include "Harmonics.h"
 #include "Scan.h"
 #include "Sums.h"
 #include "VectorClones.h"
@@ -330,15 +331,18 @@ RESO_VECTOR_CLONES void PitchGuard::analysePart (int part) noexcept
     if (part == 1)
     {
         analyseSpectra();
-        return;
+        analyseExcess();
     }
-
-    trackHarmonics();
-    findPeaks();
+    else if (part == 2)
+        trackHarmonics (true);
+    else
+    {
+        trackHarmonics (false);
+        findPeaks();
+    }
 }
 
-// Levels in dB (in double: 10 log10 = ln * 10 / ln 10), the fast and slow spectra, the excess over their ring
-// baselines, and its tracking.
+// Levels in dB (in double: 10 log10 = ln * 10 / ln 10), and the fast and slow spectra.
 RESO_VECTOR_CLONES void PitchGuard::analyseSpectra() noexcept
 {
     const bool firstAnalysis = analysisCount == 0;
@@ -370,9 +374,15 @@ RESO_VECTOR_CLONES void PitchGuard::analyseSpectra() noexcept
     }
     if (analysisCount < INT_MAX)
         ++analysisCount;
+}
 
-    prefixSums (F, top + 1, prefixFast.data());
-    prefixSums (S, top + 1, prefixSlow.data());
+// The excess of the fast and slow spectra over their ring baselines, and its tracking.
+RESO_VECTOR_CLONES void PitchGuard::analyseExcess() noexcept
+{
+    const float* F = fast.data();
+    const float* S = slow.data();
+    prefixSums (F, spectraTop + 1, prefixFast.data());
+    prefixSums (S, spectraTop + 1, prefixSlow.data());
 
     const double* PF = prefixFast.data();
     const double* PS = prefixSlow.data();
@@ -445,25 +455,20 @@ float PitchGuard::slowParabolaOffset (int i) const noexcept
     return std::clamp ((a - c) / (2.0f * curve), -0.5f, 0.5f);
 }
 
-int PitchGuard::countHarmonics (double f0, int& lo, int& hi) noexcept
+RESO_VECTOR_CLONES int PitchGuard::countHarmonics (double f0, int& lo, int& hi) noexcept
 {
     std::fill (slot.begin(), slot.end(), -1);
     lo = INT_MAX;
     hi = 0;
     int matched = 0;
-    const double toleranceBins = (double) cfg.pitchToleranceBins * pw;
-    const int topHarmonic = (int) slot.size() - 1;
+    harmonicNumbers (candidateHz.data(), candidateCount, f0, (int) slot.size() - 1, cfg.pitchToleranceRel,
+                     (double) cfg.pitchToleranceBins * pw, harmonicOf.data());
 
     for (int i = 0; i < candidateCount; ++i)
     {
-        const double f = candidates[(size_t) i].freqHz;
-        const double ratio = f / f0;
-        if (!(ratio >= 0.5 && ratio < topHarmonic + 0.5))
+        const int h = harmonicOf[(size_t) i];
+        if (h == 0)
             continue;
-        const int h = (int) std::lround (ratio);
-        if (h < 1 || h > topHarmonic || std::abs (f - h * f0) > f * cfg.pitchToleranceRel + toleranceBins)
-            continue;
-
         int& s = slot[(size_t) h];
         if (s < 0)
         {
@@ -485,8 +490,20 @@ bool PitchGuard::seriesDenseEnough (int matched, int lo, int hi) const noexcept
     return !((float) (hi - lo + 1) * cfg.harmonicDensity > (float) matched);
 }
 
-void PitchGuard::trackHarmonics() noexcept
+// In two halves: the first collects the candidates, runs the sub-bass pass and the main pass for the first half
+// of the candidates, the second runs the main pass for the rest (a series found only ever sets holds, so the
+// order does not matter).
+void PitchGuard::trackHarmonics (bool firstHalf) noexcept
 {
+    const int topHarmonic = (int) slot.size() - 1;
+    const bool restricted = lowProtectOff && cfg.subBassLimitHz > 0.0f;
+    if (! firstHalf)
+    {
+        if (cfg.pitchHarmonicsOn != 0 && candidateCount >= cfg.pitchMinCount)
+            mainHarmonicPass ((candidateCount + 1) / 2, candidateCount, restricted);
+        return;
+    }
+
     for (auto& hold : holdCounters)
         hold -= hold > 0 ? 1 : 0;
     candidateCount = 0;
@@ -495,6 +512,7 @@ void PitchGuard::trackHarmonics() noexcept
 
     const float* E = excess.data();
     const float minDb = cfg.pitchCandidateMinDb;
+    weakest.forget();
     forEachLocalMaximum (E, first + 1, last - 1, [E, minDb] (int i) { return E[i] >= minDb; }, [&] (int i) {
         const float e = E[i];
         const Candidate candidate{ i, (float) ((i + slowParabolaOffset (i)) * pw), e };
@@ -503,21 +521,21 @@ void PitchGuard::trackHarmonics() noexcept
             candidates[(size_t) candidateCount++] = candidate;
             return;
         }
-        int smallest = 0;
-        for (int k = 1; k < maxCandidates; ++k)
-            if (candidates[(size_t) k].levelDb < candidates[(size_t) smallest].levelDb)
-                smallest = k;
+        const int smallest = weakest.find (maxCandidates, [this] (int k) { return candidates[(size_t) k].levelDb; });
         if (e > candidates[(size_t) smallest].levelDb)
+        {
             candidates[(size_t) smallest] = candidate;
+            weakest.forget();
+        }
     });
     if (candidateCount < cfg.pitchMinCount)
         return;
+    for (int i = 0; i < candidateCount; ++i)
+        candidateHz[(size_t) i] = candidates[(size_t) i].freqHz;
 
-    const int topHarmonic = (int) slot.size() - 1;
     int lo = 0, hi = 0;
 
     // sub-bass pass: series below subBassLimitHz consume their partials when low protect is off
-    const bool restricted = lowProtectOff && cfg.subBassLimitHz > 0.0f;
     if (restricted)
     {
         used.fill (0);
@@ -536,7 +554,16 @@ void PitchGuard::trackHarmonics() noexcept
             }
     }
 
-    for (int c = 0; c < candidateCount; ++c)
+    mainHarmonicPass (0, (candidateCount + 1) / 2, restricted);
+}
+
+// The main pass over the fundamentals of candidates from .. to - 1 (each candidate's frequency divided by 1 to 3):
+// every series found holds the bins of its partials.
+void PitchGuard::mainHarmonicPass (int from, int to, bool restricted) noexcept
+{
+    const int topHarmonic = (int) slot.size() - 1;
+    int lo = 0, hi = 0;
+    for (int c = from; c < to; ++c)
         for (int divisor = 1; divisor <= 3; ++divisor)
         {
             const double f0 = (double) candidates[(size_t) c].freqHz / divisor;
@@ -590,18 +617,19 @@ void PitchGuard::findPeaks() noexcept
     const float minLevel = cfg.thresholdDb - 6.0f;
     const float* level = effective.data();
     int kept = 0;
+    weakest.forget();
     forEachLocalMaximum (excess.data(), first + 1, last - 1, [level, minLevel] (int i) { return level[i] > minLevel; }, [&] (int i) {
         if (kept < capacity)
         {
             peakCandidates[(size_t) kept++] = { i, level[i] };
             return;
         }
-        int smallest = 0;
-        for (int k = 1; k < capacity; ++k)
-            if (peakCandidates[(size_t) k].levelDb < peakCandidates[(size_t) smallest].levelDb)
-                smallest = k;
+        const int smallest = weakest.find (capacity, [this] (int k) { return peakCandidates[(size_t) k].levelDb; });
         if (level[i] > peakCandidates[(size_t) smallest].levelDb)
+        {
             peakCandidates[(size_t) smallest] = { i, level[i] };
+            weakest.forget();
+        }
     });
 
     // the 5-bin mean of the excess, for the width walks (in the frame buffer, free after the transform)

@@ -2,6 +2,7 @@
 
 #include "EngineConfig.h"
 #include "RealFft.h"
+#include "Scan.h"
 
 #include <array>
 #include <cstdint>
@@ -49,7 +50,8 @@ public:
     // Whether an analysis is noted and not yet complete.
     bool analysisPending() const noexcept { return pending; }
 
-    // Runs the next part of a noted analysis (the transform, the spectra, the harmonic series and peaks).
+    // Runs the next part of a noted analysis (the transform; the spectra and their excess; half the harmonic
+    // series; the other half and the peaks).
     void advanceAnalysis() noexcept;
 
     // Runs what is left of a noted analysis, if any.
@@ -106,10 +108,12 @@ private:
 
     // Takes one decimated sample into the history; true when it completes a frame that is due for analysis.
     bool takeDecimated (float x) noexcept;
-    static constexpr int analysisParts = 3;
+    static constexpr int analysisParts = 4;
     void analysePart (int part) noexcept;
     void analyseSpectra() noexcept;
-    void trackHarmonics() noexcept;
+    void analyseExcess() noexcept;
+    void trackHarmonics (bool firstHalf) noexcept;
+    void mainHarmonicPass (int from, int to, bool restricted) noexcept;
     void findPeaks() noexcept;
     int countHarmonics (double f0, int& lo, int& hi) noexcept;
     bool seriesDenseEnough (int matched, int lo, int hi) const noexcept;
@@ -152,6 +156,8 @@ private:
 
     // harmonic series
     std::array<Candidate, maxCandidates> candidates{};
+    std::array<double, maxCandidates> candidateHz{}; // their frequencies, for the harmonic matching
+    std::array<int, maxCandidates> harmonicOf{};     // per f0 tried: the harmonic each candidate lies on, or 0
     std::array<std::uint8_t, maxCandidates> used{};
     int candidateCount = 0;
     std::vector<int> slot;
@@ -159,6 +165,7 @@ private:
     int holdFrameCount = 1;
 
     // peaks
+    WeakestSlot weakest; // of the candidates and of the peak candidates, while either list is being filled
     std::vector<PeakCandidate> peakCandidates;
     std::vector<PitchPeak> peakList;
     int numPeaks = 0;

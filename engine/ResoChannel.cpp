@@ -171,8 +171,8 @@ RESO_VECTOR_CLONES void ResoChannel::processPiece (const float* input, float* ou
         snapOutputGains = false;
     }
 
-    // a long analysis that fell due in an earlier piece goes on, one part per piece, so that its cost is spread
-    // over the host blocks before the next analysis frame
+    // a long analysis goes on one part per piece, so that its cost is spread over the host blocks before the
+    // next analysis frame: the first part in the piece where it falls due, each further one in the next piece
     pitchGuard.advanceAnalysis();
 
     // the clean input replaces the ring's oldest samples, which leave as the dry signal (input and output may
@@ -193,6 +193,7 @@ RESO_VECTOR_CLONES void ResoChannel::processPiece (const float* input, float* ou
 
     if (! analysisOff && pitchGuard.enabled())
     {
+        const bool alreadyPending = pitchGuard.analysisPending();
         if (sideChain != nullptr)
         {
             for (int i = 0; i < count; ++i)
@@ -203,6 +204,8 @@ RESO_VECTOR_CLONES void ResoChannel::processPiece (const float* input, float* ou
         {
             forEachRun (start, count, n, [&] (int from, int length, int) { pitchGuard.pushBlock (inputRing.data() + from, length); });
         }
+        if (! alreadyPending)
+            pitchGuard.advanceAnalysis();
     }
 
     // what the overlap-add has completed for these samples, its slots cleared for the frames to come

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -49,7 +50,11 @@ void ResoEngine::prepare (double sampleRate, const EngineConfig& config, int num
     rate = sampleRate;
 
     for (int c = 0; c < channelCount; ++c)
+    {
         channels[c].prepare (sampleRate, config);
+        channels[c].setControls (controls);
+    }
+    controlsLoaded = false; // the channel count may have changed: the next controls go to every channel
 
     cosRing.assign ((size_t) n, 1.0f);
     sinRing.assign ((size_t) n, 0.0f);
@@ -84,9 +89,17 @@ void ResoEngine::resetStereoState() noexcept
 
 void ResoEngine::loadBlockControls (const BlockControls& newControls) noexcept
 {
+    // hosts hand the same controls block after block: the same bytes need no second cleaning (the
+    // channels keep what they were given; unequal padding bytes only cost a cleaning that was not needed)
+    if (controlsLoaded && std::memcmp (&newControls, &lastLoaded, sizeof lastLoaded) == 0)
+        return;
+    std::memcpy (&lastLoaded, &newControls, sizeof lastLoaded);
+    controlsLoaded = true;
+
     controls = sanitised (newControls);
     for (int c = 0; c < channelCount; ++c)
         channels[c].setControls (controls);
+    trimTarget = std::pow (10.0f, controls.trimDb / 20.0f);
 }
 
 void ResoEngine::stepTrim (float targetTrim) noexcept
@@ -103,7 +116,7 @@ void ResoEngine::process (float* left, float* right, int numSamples) noexcept
 {
     ScopedFlushDenormals noDenormals;
 
-    const float targetTrim = std::pow (10.0f, controls.trimDb / 20.0f);
+    const float targetTrim = trimTarget;
     if (trimSnap)
     {
         trimGain = targetTrim;

@@ -50,7 +50,9 @@ private:
     void applyTrim (float* left, float* right, int count, float targetTrim) noexcept;
 
     ResoChannel channels[2];
-    BlockControls controls;
+    BlockControls controls, lastLoaded; // as used, and as last handed in
+    bool controlsLoaded = false;
+    float trimTarget = 1.0f; // the trim of the controls as a gain
     int channelCount = 1;
     int n = 0;
     double rate = 48000.0;

@@ -48,4 +48,33 @@ inline void forEachLocalMaximum (const float* E, int from, int to, Qualifies&& q
     }
 }
 
+// Where a list of fixed capacity that keeps the strongest items offered to it takes the next one: the slot of
+// its weakest item (the first of equally weak ones), which a stronger item replaces. The slot is found by a
+// scan and remembered until the list changes, so that a run of weaker offers costs one comparison each.
+class WeakestSlot
+{
+public:
+    // Forget the slot: the list was emptied or changed.
+    void forget() noexcept { known = false; }
+
+    // The slot of the weakest of count items, levelOf (i) being the level of item i.
+    template <typename LevelOf>
+    int find (int count, LevelOf&& levelOf) noexcept
+    {
+        if (! known)
+        {
+            slot = 0;
+            for (int i = 1; i < count; ++i)
+                if (levelOf (i) < levelOf (slot))
+                    slot = i;
+            known = true;
+        }
+        return slot;
+    }
+
+private:
+    int slot = 0;
+    bool known = false;
+};
+
 } // namespace reso

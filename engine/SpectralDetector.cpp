@@ -1,6 +1,7 @@
 #include "SpectralDetector.h"
 
 #include "FastMath.h"
+#include "Harmonics.h"
 #include "Scan.h"
 #include "Sums.h"
 #include "VectorClones.h"
@@ -304,31 +305,26 @@ void SpectralDetector::addCandidate (int bin, float freqHz, float levelDb) noexc
         return;
     }
 
-    int weakest = 0;
-    for (int i = 1; i < maxCandidates; ++i)
-        if (candidateList[(size_t) i].levelDb < candidateList[(size_t) weakest].levelDb)
-            weakest = i;
-
+    const int weakest = weakestCandidate.find (maxCandidates, [this] (int i) { return candidateList[(size_t) i].levelDb; });
     if (levelDb > candidateList[(size_t) weakest].levelDb)
+    {
         candidateList[(size_t) weakest] = { bin, freqHz, levelDb, 0.0 };
+        weakestCandidate.forget();
+    }
 }
 
-SpectralDetector::Match SpectralDetector::countHarmonics (double f0) noexcept
+RESO_VECTOR_CLONES SpectralDetector::Match SpectralDetector::countHarmonics (double f0) noexcept
 {
     std::fill (slot.begin(), slot.end(), -1);
     Match m { 0, INT_MAX, 0 };
-    const double tolBins = binWidth * config.harmonicToleranceBins;
+    harmonicNumbers (candidateHz.data(), candidates, f0, config.maxHarmonic, config.harmonicToleranceRel,
+                     binWidth * config.harmonicToleranceBins, harmonicOf.data());
 
     for (int i = 0; i < candidates; ++i)
     {
-        const double fi = candidateList[(size_t) i].freqHz;
-        const double r = fi / f0;
-        if (! (r >= 0.5 && r < config.maxHarmonic + 0.5))
+        const int h = harmonicOf[(size_t) i];
+        if (h == 0)
             continue;
-        const int h = (int) std::lround (r);
-        if (h < 1 || h > config.maxHarmonic || std::abs (fi - h * f0) > fi * config.harmonicToleranceRel + tolBins)
-            continue;
-
         int& s = slot[(size_t) h];
         if (s < 0)
         {
@@ -366,6 +362,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
 {
     series = candidates = mostMatched = 0;
     ratio = 0.0f;
+    weakestCandidate.forget();
     for (auto& h : harmonicHoldCount)
         h -= h > 0 ? 1 : 0;
 
@@ -388,6 +385,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
         auto& c = candidateList[(size_t) i];
         c.power = std::pow (10.0, c.levelDb / 10.0);
         total += c.power;
+        candidateHz[(size_t) i] = c.freqHz;
     }
 
     const double tolBins = binWidth * config.harmonicToleranceBins;
@@ -449,13 +447,16 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
             // upper partials of stiff strings run sharp
             if (m.matched > 3 && config.inharmonicity > 0.0f)
             {
+                const double lowestStretched = 1.499 * f0, beyondStretched = (config.maxHarmonic + 0.501) * f0;
                 for (int c = 0; c < candidates; ++c)
                 {
                     const double fc = candidateList[(size_t) c].freqHz;
+                    if (fc < lowestStretched || fc >= beyondStretched)
+                        continue;
                     const double r = fc / f0;
                     if (! (r >= 1.5 && r < config.maxHarmonic + 0.5))
                         continue;
-                    const int h = (int) std::lround (r);
+                    const int h = nearestWhole (r);
                     if (h <= 1 || h > config.maxHarmonic || slot[(size_t) h] >= 0)
                         continue;
                     const double dev = fc - h * f0;
@@ -556,16 +557,15 @@ RESO_VECTOR_CLONES int SpectralDetector::pickPeaks (float threshold, float knee,
             return;
         }
 
-        int weakest = 0;
-        for (int i = 1; i < room; ++i)
-            if (pickValue[(size_t) i] < pickValue[(size_t) weakest])
-                weakest = i;
+        const int weakest = weakestPick.find (room, [this] (int i) { return pickValue[(size_t) i]; });
         if (c > pickValue[(size_t) weakest])
         {
             pickBin[(size_t) weakest] = k;
             pickValue[(size_t) weakest] = c;
+            weakestPick.forget();
         }
     };
+    weakestPick.forget();
     if (curve != nullptr)
         forEachLocalMaximum (
             E, first + 1, last - 1, [R, curve, gate] (int k) { return R[k] + curve[k] > gate; },

@@ -2,6 +2,7 @@
 
 #include "EngineConfig.h"
 #include "PeakRecord.h"
+#include "Scan.h"
 
 #include <array>
 #include <cstdint>
@@ -113,6 +114,9 @@ private:
     float weightAttack = 1.0f, weightRelease = 1.0f;
     int harmonicHoldLength = 1;
     std::array<Candidate, maxCandidates> candidateList {};
+    std::array<double, maxCandidates> candidateHz {};  // their frequencies, for the harmonic matching
+    std::array<int, maxCandidates> harmonicOf {};      // per f0 tried: the harmonic each candidate lies on, or 0
+    WeakestSlot weakestCandidate;
     std::array<std::uint8_t, maxCandidates> used {};
     std::vector<int> slot;
     int series = 0, candidates = 0, mostMatched = 0;
@@ -134,6 +138,7 @@ private:
     // peak picking
     std::array<int, maxPickList> pickBin {};
     std::array<float, maxPickList> pickValue {};
+    WeakestSlot weakestPick;
 };
 
 } // namespace reso
