@@ -158,7 +158,11 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
             smoothed[j] = smooth (j, raw[j - 1], raw[j + 1]);
         if (hi > lo)
             smoothed[hi] = smooth (hi, raw[hi - 1], raw[std::min (hi + 1, last)]);
-        std::copy (smoothed + lo, smoothed + hi + 1, raw + lo);
+        // outside lo .. hi the smoothed mask is the drawn one (0): the buffers trade places
+        std::fill (smoothed, smoothed + lo, 0.0f);
+        std::fill (smoothed + hi + 1, smoothed + bins, 0.0f);
+        std::swap (rawGains, scratch);
+        raw = rawGains.data();
     }
 
     float* current = currentGains.data();
@@ -183,14 +187,14 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
 
 RESO_VECTOR_CLONES void NotchMask::combine (const float* bandGains, int firstBin, int lastBin) noexcept
 {
-    std::copy (currentGains.begin(), currentGains.end(), finalGains.begin());
-    if (bandGains != nullptr)
-    {
-        const int lo = std::max (firstBin, 0);
-        const int hi = std::min (lastBin, bins - 1);
-        for (int j = lo; j <= hi; ++j)
-            finalGains[(size_t) j] = std::min (finalGains[(size_t) j], bandGains[j]);
-    }
+    const float* current = currentGains.data();
+    float* out = finalGains.data();
+    const int lo = bandGains != nullptr ? std::max (firstBin, 0) : bins;
+    const int hi = bandGains != nullptr ? std::min (lastBin, bins - 1) : bins - 1;
+    std::copy (current, current + std::min (lo, bins), out);
+    for (int j = lo; j <= hi; ++j)
+        out[j] = fastmath::minOf (current[j], bandGains[j]);
+    std::copy (current + std::max (hi + 1, lo), current + bins, out + std::max (hi + 1, lo));
     finalValidFlag = true;
 }
 

@@ -296,7 +296,10 @@ void ResoChannel::analyseFrame() noexcept
     detector.setLowProtect (controls.lowProtect <= 0.0f, top, top < stabilityTop ? top : stabilityTop + 1);
     detector.analyse (levelDb.data());
 
-    sensitivity.update (controls.bands);
+    if (peer != nullptr && peer->sensitivity.holds (controls.bands))
+        sensitivity.copyFrom (peer->sensitivity);
+    else
+        sensitivity.update (controls.bands);
     const float* curve = sensitivity.active() ? sensitivity.values() : nullptr;
 
     const float threshold = (controls.selectivity - 0.5f) * config.selectivitySpanDb + config.thresholdDb;
@@ -508,7 +511,10 @@ RESO_VECTOR_CLONES const float* ResoChannel::gainCurveForHop() noexcept
         cachedFocusLow = lo;
         cachedFocusHigh = hi;
         focusActive = lo > 0.0f || (hi > 0.0f && hi < sampleRate / 2.0);
-        if (focusActive)
+        if (focusActive && peer != nullptr && peer->focusActive && peer->cachedFocusLow == lo
+            && peer->cachedFocusHigh == hi && peer->bins == bins)
+            std::copy (peer->focusWeight.begin(), peer->focusWeight.end(), focusWeight.begin());
+        else if (focusActive)
             computeFocusWeights (lo, hi);
         gainLinearStale = true;
     }

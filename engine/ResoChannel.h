@@ -26,7 +26,16 @@ namespace reso
 class ResoChannel
 {
 public:
+    ResoChannel() = default;
+    ResoChannel (const ResoChannel&) = delete;
+    ResoChannel& operator= (const ResoChannel&) = delete;
+
     void prepare (double sampleRate, const EngineConfig& config);
+
+    // A channel prepared alike that runs each hop stage just before this one with the same controls (the first
+    // channel of a stereo engine, for the second): this one takes its sensitivity curve and focus weights
+    // over instead of working them out again. Null (the default) for none.
+    void followChannel (const ResoChannel* leader) noexcept { peer = leader; }
     void reset() noexcept;
     // Clears like reset, but takes the other channel's position in the stream, hop and frame count, so the
     // two run in step again (a channel that was not fed for a while restarts from silence).
@@ -143,6 +152,7 @@ private:
 
     bool analysisOff = false;
     int peakCount = 0;
+    const ResoChannel* peer = nullptr;
     float inputLevelDb = -200.0f;
 
     FrameReport report;

@@ -54,6 +54,8 @@ void ResoEngine::prepare (double sampleRate, const EngineConfig& config, int num
         channels[c].prepare (sampleRate, config);
         channels[c].setControls (controls);
     }
+    // the second channel runs each hop stage after the first, with the same controls
+    channels[1].followChannel (channelCount > 1 ? &channels[0] : nullptr);
     controlsLoaded = false; // the channel count may have changed: the next controls go to every channel
 
     cosRing.assign ((size_t) n, 1.0f);

@@ -28,7 +28,7 @@ template <typename Qualifies, typename Found>
 inline void forEachLocalMaximum (const float* E, int from, int to, Qualifies&& qualifies, Found&& found) noexcept
 {
     constexpr int chunk = 64;
-    std::uint8_t flags[chunk];
+    std::uint8_t flags[chunk + 8];
     for (int start = from; start <= to; start += chunk)
     {
         const int count = std::min (chunk, to - start + 1);
@@ -37,10 +37,11 @@ inline void forEachLocalMaximum (const float* E, int from, int to, Qualifies&& q
             const int k = start + j;
             flags[j] = (std::uint8_t) (qualifies (k) & (E[k] > E[k - 1]) & (E[k] >= E[k + 1]));
         }
+        std::memset (flags + count, 0, 8); // a last group of eight reads no stale flags
         for (int j = 0; j < count; j += 8)
         {
-            std::uint64_t eight = 0;
-            std::memcpy (&eight, flags + j, (size_t) std::min (8, count - j));
+            std::uint64_t eight;
+            std::memcpy (&eight, flags + j, 8);
             for (int b = 0; eight != 0; ++b, eight >>= 8)
                 if ((eight & 0xffu) != 0)
                     found (start + j + b);

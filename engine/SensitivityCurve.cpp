@@ -102,13 +102,28 @@ void SensitivityCurve::prepare (int fftSize, double sampleRate)
     computeCount = 0;
 }
 
-RESO_VECTOR_CLONES void SensitivityCurve::update (const BandControl (&bands)[5]) noexcept
+bool SensitivityCurve::holds (const BandControl (&bands)[5]) const noexcept
 {
     bool same = cacheValid;
     for (int b = 0; b < 5 && same; ++b)
         same = bands[b].type == cache[b].type && bands[b].freq == cache[b].freq && bands[b].gain == cache[b].gain
                && bands[b].q == cache[b].q;
-    if (same)
+    return same;
+}
+
+void SensitivityCurve::copyFrom (const SensitivityCurve& other) noexcept
+{
+    if (other.bins != bins || (cacheValid && holds (other.cache)))
+        return;
+    std::copy (other.curve.begin(), other.curve.end(), curve.begin());
+    std::copy (other.cache, other.cache + 5, cache);
+    cacheValid = other.cacheValid;
+    isActive = other.isActive;
+}
+
+RESO_VECTOR_CLONES void SensitivityCurve::update (const BandControl (&bands)[5]) noexcept
+{
+    if (holds (bands))
         return;
 
     std::copy (bands, bands + 5, cache);

@@ -21,6 +21,13 @@ public:
     // Recomputes the curve when any of the five bands changed since the last call.
     void update (const BandControl (&bands)[5]) noexcept;
 
+    // Whether the curve is the one of these bands.
+    bool holds (const BandControl (&bands)[5]) const noexcept;
+
+    // Takes over the curve of another one prepared for the same size and rate (for the second channel of an
+    // engine, whose bands are the first one's).
+    void copyFrom (const SensitivityCurve& other) noexcept;
+
     bool active() const noexcept { return isActive; }
     const float* values() const noexcept { return curve.data(); }
     int binCount() const noexcept { return bins; }
