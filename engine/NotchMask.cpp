@@ -173,16 +173,29 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
         std::copy (raw + lo, raw + std::max (hi + 1, lo), current + lo);
         return;
     }
+    // towards the drawn mask with attack or release, by at most the slew per frame; a millionth of a dB is no cut
     const float attack = attackCoeff, release = releaseCoeff, step = slewDb;
-    for (int j = lo; j <= hi; ++j)
-    {
-        using namespace fastmath;
-        const float c = current[j];
-        float v = raw[j];
-        v = ballistics ? c + (v - c) * (v < c ? attack : release) : v;
-        v = slew ? c + clampTo (v - c, -step, step) : v;
-        current[j] = snapToZero (minOf (v, 0.0f), 1.0e-6f); // a millionth of a dB is no cut
-    }
+    using namespace fastmath;
+    const auto settle = [] (float v) { return snapToZero (minOf (v, 0.0f), 1.0e-6f); };
+    if (ballistics && slew)
+        for (int j = lo; j <= hi; ++j)
+        {
+            const float c = current[j], target = raw[j];
+            const float moved = c + (target - c) * (target < c ? attack : release);
+            current[j] = settle (c + clampTo (moved - c, -step, step));
+        }
+    else if (ballistics)
+        for (int j = lo; j <= hi; ++j)
+        {
+            const float c = current[j], target = raw[j];
+            current[j] = settle (c + (target - c) * (target < c ? attack : release));
+        }
+    else
+        for (int j = lo; j <= hi; ++j)
+        {
+            const float c = current[j], target = raw[j];
+            current[j] = settle (c + clampTo (target - c, -step, step));
+        }
 }
 
 RESO_VECTOR_CLONES void NotchMask::combine (const float* bandGains, int firstBin, int lastBin) noexcept

@@ -358,15 +358,14 @@ RESO_VECTOR_CLONES const float* ResoChannel::limitProtectedBandGains (int lo, in
     if (lo <= hi)
         std::copy (gains + lo, gains + hi + 1, out + lo);
     const int* holds = detector.harmonicHold();
-    for (int j = std::max (lo, 1); j <= std::min (hi, bins - 2); ++j)
-    {
-        const float s = gains[j];
-        if (s < 0.0f && (holds[j - 1] > 0 || holds[j] > 0 || holds[j + 1] > 0))
-        {
+    forEachWhere (
+        std::max (lo, 1), std::min (hi, bins - 2),
+        [gains, holds] (int j) { return (gains[j] < 0.0f) & ((holds[j - 1] > 0) | (holds[j] > 0) | (holds[j + 1] > 0)); },
+        [&] (int j) {
+            const float s = gains[j];
             const float limited = -limit * (1.0f - fastmath::exp (s / limit));
             out[j] = s + (limited - s) * protectBlend;
-        }
-    }
+        });
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace reso
 {
@@ -20,12 +21,11 @@ inline void forEachRun (int start, int count, int size, F&& f) noexcept
         f (0, count - first, first);
 }
 
-// Calls found (k), in ascending order, for every k in [from, to] that is a local maximum of E (E[k] > E[k - 1]
-// and E[k] >= E[k + 1]) and for which qualifies (k) holds; E must be readable at from - 1 and to + 1. The tests
-// run over 64 bins at a time into flags, without branches; then only the flagged bins are visited, eight
-// flags at a time. qualifies must have no side effects.
-template <typename Qualifies, typename Found>
-inline void forEachLocalMaximum (const float* E, int from, int to, Qualifies&& qualifies, Found&& found) noexcept
+// Calls found (k), in ascending order, for every k in [from, to] for which holds (k) is true. The tests run
+// over 64 values at a time into flags, without branches (holds must have none, nor side effects, so that the
+// loop vectorises); then only the flagged values are visited, eight flags at a time.
+template <typename Holds, typename Found>
+inline void forEachWhere (int from, int to, Holds&& holds, Found&& found) noexcept
 {
     constexpr int chunk = 64;
     std::uint8_t flags[chunk + 8];
@@ -33,10 +33,7 @@ inline void forEachLocalMaximum (const float* E, int from, int to, Qualifies&& q
     {
         const int count = std::min (chunk, to - start + 1);
         for (int j = 0; j < count; ++j)
-        {
-            const int k = start + j;
-            flags[j] = (std::uint8_t) (qualifies (k) & (E[k] > E[k - 1]) & (E[k] >= E[k + 1]));
-        }
+            flags[j] = (std::uint8_t) holds (start + j);
         std::memset (flags + count, 0, 8); // a last group of eight reads no stale flags
         for (int j = 0; j < count; j += 8)
         {
@@ -47,6 +44,16 @@ inline void forEachLocalMaximum (const float* E, int from, int to, Qualifies&& q
                     found (start + j + b);
         }
     }
+}
+
+// Calls found (k), in ascending order, for every k in [from, to] that is a local maximum of E (E[k] > E[k - 1]
+// and E[k] >= E[k + 1]) and for which qualifies (k) holds; E must be readable at from - 1 and to + 1.
+template <typename Qualifies, typename Found>
+inline void forEachLocalMaximum (const float* E, int from, int to, Qualifies&& qualifies, Found&& found) noexcept
+{
+    forEachWhere (
+        from, to, [&] (int k) { return qualifies (k) & (E[k] > E[k - 1]) & (E[k] >= E[k + 1]); },
+        std::forward<Found> (found));
 }
 
 // Where a list of fixed capacity that keeps the strongest items offered to it takes the next one: the slot of
