@@ -123,6 +123,15 @@ void BandGainComputer::prepare (int fftSize, double rate, const EngineConfig& cf
     for (int k = bins - 1; k >= 0; --k)
         for (int b = binBand[(size_t) k]; b >= 0 && bandBins[(size_t) b] > k; --b)
             bandBins[(size_t) b] = k;
+    // from this bin on, every band that has bins spans at least eight
+    longRunsFrom = bins;
+    for (int b = numBands - 1; b >= 0; --b)
+    {
+        const int span = bandBins[(size_t) b + 1] - bandBins[(size_t) b];
+        if (span > 0 && span < 8)
+            break;
+        longRunsFrom = std::min (longRunsFrom, bandBins[(size_t) b]);
+    }
 
     // update rate and smoothing
     const double periodMs = std::max (periodSamples, 1) * 1000.0 / sampleRate;
@@ -277,9 +286,24 @@ __attribute__ ((always_inline)) inline void BandGainComputer::toBins (const floa
     if (from > to)
         return;
     const float* frac = binFrac.data();
-    for (int b = binBand[(size_t) from]; b <= binBand[(size_t) to]; ++b)
+    const int* band = binBand.data();
+
+    // bin by bin where bands are narrower than a few bins (the values of a bin's band looked up)
+    const int perBin = std::min (to + 1, std::max (from, longRunsFrom));
+    for (int k = from; k < perBin; ++k)
     {
-        const int start = std::max (bandBins[(size_t) b], from);
+        const int b = band[k];
+        const float f = frac[k];
+        for (int j = 0; j < count; ++j)
+            out[j][k] = v[j][b] + (v[j][b + 1] - v[j][b]) * f;
+    }
+
+    // band by band where they are wider
+    if (perBin > to)
+        return;
+    for (int b = band[perBin]; b <= band[to]; ++b)
+    {
+        const int start = std::max (bandBins[(size_t) b], perBin);
         const int end = std::min (bandBins[(size_t) b + 1] - 1, to);
         for (int j = 0; j < count; ++j)
         {

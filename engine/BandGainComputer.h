@@ -108,6 +108,7 @@ private:
 
     // per bin
     std::vector<int> binBand, bandBins; // band of each bin; first bin of each band (and one past the last)
+    int longRunsFrom = 0;               // first bin from which every band with bins spans eight or more
     std::vector<float> binFrac, presenceBins, slowPower, fastPower, binDb;
     std::vector<double> binPrefix;
     std::vector<float> amountBins, excessBins, gainBins;
