@@ -66,50 +66,61 @@ RESO_FFT_INLINE Vec<W> reversed (Vec<W> v) noexcept
         return __builtin_shufflevector (v, v, 7, 6, 5, 4, 3, 2, 1, 0);
 }
 
-// Even and odd samples of 2W consecutive floats.
+// Even and odd samples of the 2W floats a, b (in that order), and of 2W consecutive floats.
 template <int W>
-RESO_FFT_INLINE void deinterleave (const float* p, Vec<W>& even, Vec<W>& odd) noexcept
+RESO_FFT_INLINE void deinterleave (Vec<W> a, Vec<W> b, Vec<W>& even, Vec<W>& odd) noexcept
 {
     if constexpr (W == 1)
     {
-        even = p[0];
-        odd = p[1];
-    }
-    else
-    {
-        const auto a = load<W> (p), b = load<W> (p + W);
-        if constexpr (W == 4)
-        {
-            even = __builtin_shufflevector (a, b, 0, 2, 4, 6);
-            odd = __builtin_shufflevector (a, b, 1, 3, 5, 7);
-        }
-        else
-        {
-            even = __builtin_shufflevector (a, b, 0, 2, 4, 6, 8, 10, 12, 14);
-            odd = __builtin_shufflevector (a, b, 1, 3, 5, 7, 9, 11, 13, 15);
-        }
-    }
-}
-
-// Stores re[0], im[0], re[1], im[1], ... to 2W consecutive floats.
-template <int W>
-RESO_FFT_INLINE void interleave (float* p, Vec<W> re, Vec<W> im) noexcept
-{
-    if constexpr (W == 1)
-    {
-        p[0] = re;
-        p[1] = im;
+        even = a;
+        odd = b;
     }
     else if constexpr (W == 4)
     {
-        store<4> (p, __builtin_shufflevector (re, im, 0, 4, 1, 5));
-        store<4> (p + 4, __builtin_shufflevector (re, im, 2, 6, 3, 7));
+        even = __builtin_shufflevector (a, b, 0, 2, 4, 6);
+        odd = __builtin_shufflevector (a, b, 1, 3, 5, 7);
     }
     else
     {
-        store<8> (p, __builtin_shufflevector (re, im, 0, 8, 1, 9, 2, 10, 3, 11));
-        store<8> (p + 8, __builtin_shufflevector (re, im, 4, 12, 5, 13, 6, 14, 7, 15));
+        even = __builtin_shufflevector (a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+        odd = __builtin_shufflevector (a, b, 1, 3, 5, 7, 9, 11, 13, 15);
     }
+}
+
+template <int W>
+RESO_FFT_INLINE void deinterleave (const float* p, Vec<W>& even, Vec<W>& odd) noexcept
+{
+    deinterleave<W> (load<W> (p), load<W> (p + W), even, odd);
+}
+
+// re[0], im[0], re[1], im[1], ... as two vectors a, b (2W floats in that order), and stored to 2W floats.
+template <int W>
+RESO_FFT_INLINE void interleave (Vec<W> re, Vec<W> im, Vec<W>& a, Vec<W>& b) noexcept
+{
+    if constexpr (W == 1)
+    {
+        a = re;
+        b = im;
+    }
+    else if constexpr (W == 4)
+    {
+        a = __builtin_shufflevector (re, im, 0, 4, 1, 5);
+        b = __builtin_shufflevector (re, im, 2, 6, 3, 7);
+    }
+    else
+    {
+        a = __builtin_shufflevector (re, im, 0, 8, 1, 9, 2, 10, 3, 11);
+        b = __builtin_shufflevector (re, im, 4, 12, 5, 13, 6, 14, 7, 15);
+    }
+}
+
+template <int W>
+RESO_FFT_INLINE void interleave (float* p, Vec<W> re, Vec<W> im) noexcept
+{
+    Vec<W> a, b;
+    interleave<W> (re, im, a, b);
+    store<W> (p, a);
+    store<W> (p + W, b);
 }
 
 // One radix-4 butterfly on four complex values; results in natural order, the last three not yet twiddled.
@@ -187,6 +198,41 @@ struct SwappedScaledOut
     RESO_FFT_INLINE void put (int t, Vec<L> r, Vec<L> i) const noexcept
     {
         interleave<L> (x + 2 * t, i * scale, r * scale);
+    }
+};
+
+// The samples of a frame read straight from a ring buffer and windowed: sample j is ring[(start + j) & mask] *
+// window[j]. start and the ring's size must be multiples of 16, so that no group of lanes wraps.
+struct WindowedRingIn
+{
+    const float *ring, *window;
+    int start, mask;
+    template <int L>
+    RESO_FFT_INLINE void get (int t, Vec<L>& r, Vec<L>& i) const noexcept
+    {
+        const float* x = ring + ((start + 2 * t) & mask);
+        const float* w = window + 2 * t;
+        deinterleave<L> (load<L> (x) * load<L> (w), load<L> (x + L) * load<L> (w + L), r, i);
+    }
+};
+
+// The inverse's last step adding its output into an overlap-add ring instead of storing it: with y the scaled
+// sample, ring[(start + j) & mask] += window[j] * y * gain. Same conditions on start and the ring's size.
+struct OverlapAddOut
+{
+    float* ring;
+    const float* window;
+    float scale, gain;
+    int start, mask;
+    template <int L>
+    RESO_FFT_INLINE void put (int t, Vec<L> r, Vec<L> i) const noexcept
+    {
+        Vec<L> a, b;
+        interleave<L> (i * scale, r * scale, a, b);
+        float* slot = ring + ((start + 2 * t) & mask);
+        const float* w = window + 2 * t;
+        store<L> (slot, load<L> (slot) + load<L> (w) * a * gain);
+        store<L> (slot + L, load<L> (slot + L) + load<L> (w + L) * b * gain);
     }
 };
 
@@ -435,15 +481,16 @@ struct MirroredPair
     }
 };
 
-// Forward real transform: input N samples; re, im: N/2 + 1 values each; work: workSize (N) floats.
-template <int W>
-void forwardReal (const Layout& t, const float* input, float* re, float* im, float* work) noexcept
+// Forward real transform: the N samples from samples (InterleavedIn or WindowedRingIn); re, im: N/2 + 1 values
+// each; work: workSize (N) floats.
+template <int W, typename Samples>
+void forwardFrom (const Layout& t, const Samples& samples, float* re, float* im, float* work) noexcept
 {
     const int m = t.half;
     // the samples read as complex values z[j] = x[2j] + i x[2j+1] by the first step; the last one writes to re, im
     float* const workParts[2] = { work, work + m + workGap };
     float* const outParts[2] = { re, im };
-    complexForward<W> (t, InterleavedIn { input }, workParts, outParts, SplitOut { re, im });
+    complexForward<W> (t, samples, workParts, outParts, SplitOut { re, im });
 
     // split, in place, k and M - k together:
     //   Fe = (Z[k] + conj Z[M-k]) / 2,  Fo = (Z[k] - conj Z[M-k]) / 2i,  T = w^k Fo,  w = exp (-2 pi i / N)
@@ -468,9 +515,11 @@ void forwardReal (const Layout& t, const float* input, float* re, float* im, flo
     im[m] = 0.0f;
 }
 
-// Inverse real transform, scaled so that inverse (forward (x)) == x; work: workSize (N) floats.
-template <int W>
-void inverseReal (const Layout& t, const float* re, const float* im, float* output, float* work) noexcept
+// Inverse real transform, scaled so that inverse (forward (x)) == x, written by sink (SwappedScaledOut or
+// OverlapAddOut); output: N floats the steps may use on the way (the output itself, for SwappedScaledOut);
+// work: workSize (N) floats.
+template <int W, typename Sink>
+void inverseTo (const Layout& t, const float* re, const float* im, const Sink& sink, float* output, float* work) noexcept
 {
     const int m = t.half;
     // Z[k] = Fe + i Fo, Fe = (X[k] + conj X[M-k]) / 2, Fo = (X[k] - conj X[M-k]) conj (w^k) / 2; the
@@ -501,7 +550,35 @@ void inverseReal (const Layout& t, const float* re, const float* im, float* outp
     // forward transform of (zi, zr): its result, read as (imaginary, real), is the inverse transform of z
     float* const swappedWork[2] = { work + m + workGap, work };
     float* const swappedOutput[2] = { output + m, output };
-    complexForward<W> (t, SplitIn { zi, zr }, swappedWork, swappedOutput, SwappedScaledOut { output, 1.0f / (float) m });
+    complexForward<W> (t, SplitIn { zi, zr }, swappedWork, swappedOutput, sink);
+}
+
+template <int W>
+void forwardReal (const Layout& t, const float* input, float* re, float* im, float* work) noexcept
+{
+    forwardFrom<W> (t, InterleavedIn { input }, re, im, work);
+}
+
+template <int W>
+void forwardWindowed (const Layout& t, const float* ring, int start, const float* window, float* re, float* im,
+                      float* work) noexcept
+{
+    forwardFrom<W> (t, WindowedRingIn { ring, window, start, 2 * t.half - 1 }, re, im, work);
+}
+
+template <int W>
+void inverseReal (const Layout& t, const float* re, const float* im, float* output, float* work) noexcept
+{
+    inverseTo<W> (t, re, im, SwappedScaledOut { output, 1.0f / (float) t.half }, output, work);
+}
+
+template <int W>
+void inverseAdding (const Layout& t, const float* re, const float* im, const float* window, float gain, float* ring,
+                    int start, float* scratch, float* work) noexcept
+{
+    // the ring holds 2N samples
+    const OverlapAddOut sink { ring, window, 1.0f / (float) t.half, gain, start, 4 * t.half - 1 };
+    inverseTo<W> (t, re, im, sink, scratch, work);
 }
 
 } // namespace

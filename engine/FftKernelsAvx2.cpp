@@ -4,6 +4,6 @@
 namespace reso::fft
 {
 
-Kernel avx2Kernel() noexcept { return { &forwardReal<8>, &inverseReal<8> }; }
+Kernel avx2Kernel() noexcept { return { &forwardReal<8>, &inverseReal<8>, &forwardWindowed<8>, &inverseAdding<8> }; }
 
 } // namespace reso::fft

@@ -43,6 +43,10 @@ struct Kernel
 {
     void (*forward) (const Layout&, const float* input, float* re, float* im, float* work) noexcept = nullptr;
     void (*inverse) (const Layout&, const float* re, const float* im, float* output, float* work) noexcept = nullptr;
+    void (*forwardWindowed) (const Layout&, const float* ring, int start, const float* window, float* re, float* im,
+                             float* work) noexcept = nullptr;
+    void (*inverseAdding) (const Layout&, const float* re, const float* im, const float* window, float gain,
+                           float* ring, int start, float* scratch, float* work) noexcept = nullptr;
 };
 
 Kernel baselineKernel() noexcept;

@@ -129,4 +129,15 @@ void RealFft::inverse (const float* re, const float* im, float* output) noexcept
     kernel.inverse (tables->layout, re, im, output, work.data());
 }
 
+void RealFft::forwardWindowed (const float* ring, int start, const float* window, float* re, float* im) noexcept
+{
+    kernel.forwardWindowed (tables->layout, ring, start, window, re, im, work.data());
+}
+
+void RealFft::inverseAdding (const float* re, const float* im, const float* window, float gain, float* ring, int start,
+                             float* scratch) noexcept
+{
+    kernel.inverseAdding (tables->layout, re, im, window, gain, ring, start, scratch, work.data());
+}
+
 } // namespace reso

@@ -31,6 +31,18 @@ public:
     // re, im: N/2 + 1 values each (the imaginary parts of bins 0 and N/2 are ignored); output: N samples.
     void inverse (const float* re, const float* im, float* output) noexcept;
 
+    // forward of the frame ring[(start + j) mod N] * window[j], j = 0 .. N-1, read straight from a ring of N
+    // samples (bit for bit what forward gives for that frame).
+    void forwardWindowed (const float* ring, int start, const float* window, float* re, float* im) noexcept;
+
+    // The inverse added into a ring of 2N samples: ring[(start + j) mod 2N] += window[j] * y[j] * gain, y being
+    // what inverse gives, without storing y (bit for bit the same sums); scratch: N floats of room.
+    void inverseAdding (const float* re, const float* im, const float* window, float gain, float* ring, int start,
+                        float* scratch) noexcept;
+
+    // Whether the two calls above take a ring position: a multiple of 16 (and N at least 16).
+    bool ringPositionFits (int start) const noexcept { return n >= 16 && start % 16 == 0; }
+
     // Whether the eight-float code runs on this processor.
     static bool usesAvx2() noexcept;
 

@@ -238,14 +238,21 @@ RESO_VECTOR_CLONES void ResoChannel::processPiece (const float* input, float* ou
 
 RESO_VECTOR_CLONES void ResoChannel::transform() noexcept
 {
-    // oldest sample first: the ring from the write position onwards, then its start
-    const int tail = n - ringPosition;
-    for (int i = 0; i < tail; ++i)
-        frame[(size_t) i] = inputRing[(size_t) (ringPosition + i)] * window[(size_t) i];
-    for (int i = tail; i < n; ++i)
-        frame[(size_t) i] = inputRing[(size_t) (i - tail)] * window[(size_t) i];
-
-    fft.forward (frame.data(), re.data(), im.data());
+    // oldest sample first: the ring from the write position onwards, then its start, windowed (read by the
+    // transform straight from the ring where the position allows)
+    if (fft.ringPositionFits (ringPosition))
+    {
+        fft.forwardWindowed (inputRing.data(), ringPosition, window.data(), re.data(), im.data());
+    }
+    else
+    {
+        const int tail = n - ringPosition;
+        for (int i = 0; i < tail; ++i)
+            frame[(size_t) i] = inputRing[(size_t) (ringPosition + i)] * window[(size_t) i];
+        for (int i = tail; i < n; ++i)
+            frame[(size_t) i] = inputRing[(size_t) (i - tail)] * window[(size_t) i];
+        fft.forward (frame.data(), re.data(), im.data());
+    }
 
     // the hop just completed: its samples' energy replaces that of the hop that left the ring
     if (levelGateOn)
@@ -551,15 +558,24 @@ RESO_VECTOR_CLONES void ResoChannel::applyAndResynthesise() noexcept
         i[k] *= linear[k];
     }
 
-    fft.inverse (re.data(), im.data(), frame.data());
-
-    const float* w = window.data();
-    const float* y = frame.data();
-    forEachRun ((int) ((writeCounter + n) & (2 * n - 1)), n, 2 * n, [&] (int from, int length, int offset) {
-        float* slots = overlapAdd.data() + from;
-        for (int j = 0; j < length; ++j)
-            slots[j] += w[offset + j] * y[offset + j] * overlapNorm;
-    });
+    // resynthesis: the windowed frame added into the overlap-add ring (by the transform itself where the
+    // position allows)
+    const int outputStart = (int) ((writeCounter + n) & (2 * n - 1));
+    if (fft.ringPositionFits (outputStart))
+    {
+        fft.inverseAdding (re.data(), im.data(), window.data(), overlapNorm, overlapAdd.data(), outputStart, frame.data());
+    }
+    else
+    {
+        fft.inverse (re.data(), im.data(), frame.data());
+        const float* w = window.data();
+        const float* y = frame.data();
+        forEachRun (outputStart, n, 2 * n, [&] (int from, int length, int offset) {
+            float* slots = overlapAdd.data() + from;
+            for (int j = 0; j < length; ++j)
+                slots[j] += w[offset + j] * y[offset + j] * overlapNorm;
+        });
+    }
 
     if (publisher != nullptr)
     {
