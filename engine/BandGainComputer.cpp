@@ -491,25 +491,25 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const B
             cutOut[i] = minOf (amountOut[i] * cutFactor * presence[i] * over[i], maxCut);
     }
 
-    // attack, hold and release per band
-    for (size_t i = 0; i < (size_t) numBands; ++i)
+    // attack (and the hold restarts) while the cut deepens, then the hold counts down, then release; written
+    // with selects only, so that the loop vectorises
     {
-        const float target = -cut[i];
-        float c = gainDb[i];
-        if (c > target)
+        const float* cuts = cut.data();
+        float* gains = gainDb.data();
+        int* holds = hold.data();
+        const float attack = attackCoeff, release = releaseCoeff;
+        const int holdLength = holdFrameCount;
+        for (int i = 0; i < count; ++i)
         {
-            hold[i] = holdFrameCount;
-            c += (target - c) * attackCoeff;
+            const float target = -cuts[i], c = gains[i];
+            const int held = holds[i];
+            const bool attacking = c > target;
+            const bool releasing = ! attacking & (held < 1);
+            const float moved = c + (target - c) * (attacking ? attack : release);
+            const float next = attacking | releasing ? moved : c;
+            holds[i] = attacking ? holdLength : (releasing ? held : held - 1);
+            gains[i] = next > -0.005f ? 0.0f : next;
         }
-        else if (hold[i] < 1)
-        {
-            c += (target - c) * releaseCoeff;
-        }
-        else
-        {
-            --hold[i];
-        }
-        gainDb[i] = c > -0.005f ? 0.0f : c;
     }
 
     // back onto the bins: the amount everywhere, excess and gain too over the output range
