@@ -1,5 +1,6 @@
 #include "BenchCommon.h"
 #include "ProcessorBench.h"
+#include "SceneBench.h"
 
 #include <juce_events/juce_events.h>
 
@@ -11,8 +12,9 @@
 
 // Runs every benchmark (Google Benchmark's usual flags apply), then prints one table: per case the CPU
 // time per hop, the real-time factor and the ratio to one FFTW forward + inverse pair of the same size per
-// channel, followed by the set-up times, the heap per instance, the cost of single host blocks (median and
-// worst) and the project's goals.
+// channel, followed by the set-up times, the history view's frame times (wall clock and thread CPU time; the
+// goals are judged on CPU time, which other work on a shared machine does not inflate), the heap per
+// instance, the cost of single host blocks (median and worst) and the project's goals.
 
 namespace
 {
@@ -23,6 +25,8 @@ struct Row
     double cpuSeconds = 0.0; // per iteration
     double hops = 0.0, audioSeconds = 0.0;
     int channels = 0, fftSize = 0;
+    // per-frame cases: wall clock and thread CPU time
+    double medianMs = 0.0, worstMs = 0.0, cpuMedianMs = 0.0, cpuWorstMs = 0.0, allocationsPerFrame = 0.0, frames = 0.0;
 };
 
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -56,6 +60,12 @@ public:
             row.audioSeconds = counter ("audio_s");
             row.channels = (int) counter ("ch");
             row.fftSize = (int) counter ("N");
+            row.medianMs = counter ("median_ms");
+            row.worstMs = counter ("worst_ms");
+            row.cpuMedianMs = counter ("cpu_median_ms");
+            row.cpuWorstMs = counter ("cpu_worst_ms");
+            row.allocationsPerFrame = counter ("allocs_per_frame");
+            row.frames = counter ("frames");
 
             const auto existing = std::find_if (rows.begin(), rows.end(), [&] (const Row& r) { return r.name == row.name; });
             if (existing != rows.end())
@@ -115,8 +125,35 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
 
     std::printf ("\n");
     for (const auto& row : rows)
-        if (row.hops <= 0)
+        if (row.hops <= 0 && row.frames <= 0)
             std::printf ("%-34s %9.2f ms\n", row.name.c_str(), row.cpuSeconds * 1e3);
+
+    double stepBuildMedian = -1.0, stepBuildCpu = -1.0, stepBuildAllocations = -1.0, renderMedian = -1.0,
+           renderCpu = -1.0;
+    bool anyFrames = false;
+    for (const auto& row : rows)
+    {
+        if (row.frames <= 0)
+            continue;
+        if (! anyFrames)
+            std::printf ("\n%-34s %21s %21s %12s\n%-34s %10s %10s %10s %10s %12s\n", "history view, per frame",
+                         "wall clock ms", "thread CPU ms", "allocations", "", "median", "worst", "median", "worst",
+                         "per frame");
+        anyFrames = true;
+        std::printf ("%-34s %10.3f %10.3f %10.3f %10.3f %12.2f\n", row.name.c_str(), row.medianMs, row.worstMs,
+                     row.cpuMedianMs, row.cpuWorstMs, row.allocationsPerFrame);
+        if (row.name == "scene/step+build")
+        {
+            stepBuildMedian = row.medianMs;
+            stepBuildCpu = row.cpuMedianMs;
+            stepBuildAllocations = row.allocationsPerFrame;
+        }
+        else if (row.name.rfind ("scene/software-render", 0) == 0)
+        {
+            renderMedian = row.medianMs;
+            renderCpu = row.cpuMedianMs;
+        }
+    }
 
     auto mb = [] (double bytes) { return bytes / (1024.0 * 1024.0); };
     auto printInstance = [&] (const char* label, const reso::bench::InstanceMemory& m) {
@@ -161,6 +198,16 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
                      met (spikeRatio <= 2.0));
     std::printf ("  %-58s %7.2f MiB  %s\n", "at most 4 MiB per instance (stereo, in use):",
                  mb ((double) memory.stereo.bytesInUse), met (mb ((double) memory.stereo.bytesInUse) <= 4.0));
+    if (stepBuildMedian >= 0.0)
+    {
+        std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n", "history view step + build at most 1 ms (median CPU):",
+                     stepBuildCpu, met (stepBuildCpu <= 1.0), stepBuildMedian);
+        std::printf ("  %-58s %7.4f  %s\n", "no allocation per frame after warm-up (step + build):",
+                     stepBuildAllocations, met (stepBuildAllocations == 0.0));
+    }
+    if (renderMedian >= 0.0)
+        std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n", "software render at 1500 x 840 at most 12 ms (median CPU):",
+                     renderCpu, met (renderCpu <= 12.0), renderMedian);
 }
 
 } // namespace
@@ -194,6 +241,7 @@ int main (int argc, char** argv)
     reso::bench::registerFftBenchmarks();
     reso::bench::registerEngineBenchmarks();
     reso::bench::registerProcessorBenchmarks();
+    reso::bench::registerSceneBenchmarks();
 
     SummaryReporter reporter (! tableOnly);
     benchmark::RunSpecifiedBenchmarks (&reporter);

@@ -17,6 +17,8 @@ target_link_libraries(orvel_juce
         juce::juce_audio_basics
         juce::juce_audio_formats
         juce::juce_audio_processors
+        juce::juce_audio_devices
+        juce::juce_audio_utils
         juce::juce_opengl
         juce::juce_recommended_config_flags
     PUBLIC
@@ -29,6 +31,7 @@ target_compile_definitions(orvel_juce
         JUCE_USE_OGGVORBIS=0
         JUCE_USE_FLAC=0
         JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_MODAL_LOOPS_PERMITTED=1

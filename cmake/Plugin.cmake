@@ -1,5 +1,9 @@
-# The VST3 plug-in: "Tesmar ORVEL.vst3". The JUCE modules and the processor come from the static libraries;
-# only the plug-in entry and the VST3 wrapper are compiled here.
+# The plug-in in three formats from one processor: the VST3 module "Tesmar ORVEL.vst3", the LV2 bundle
+# "Tesmar ORVEL.lv2" and the standalone program "orvel". The JUCE modules and the processor come from the
+# static libraries; only the plug-in entry and the format wrappers are compiled here.
+
+# LV2 hosts know the plug-in by this address for good: never change it.
+set(ORVEL_LV2_URI "https://tesmar.audio/plugins/orvel")
 
 juce_add_plugin(OrvelPlugin
     PRODUCT_NAME "Tesmar ORVEL"
@@ -8,8 +12,9 @@ juce_add_plugin(OrvelPlugin
     PLUGIN_CODE Tovl
     VERSION 1.0.3
     DESCRIPTION "Resonance suppressor"
-    FORMATS VST3
+    FORMATS ${ORVEL_PLUGIN_FORMATS}
     VST3_CATEGORIES Fx Restoration
+    LV2URI "${ORVEL_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -19,8 +24,26 @@ juce_add_plugin(OrvelPlugin
 
 target_sources(OrvelPlugin PRIVATE processor/PluginEntry.cpp)
 target_link_libraries(OrvelPlugin PRIVATE orvel_core)
-target_compile_definitions(OrvelPlugin PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
+# the address for every wrapper file, not only the LV2 one (the distribution's framework checks it everywhere)
+target_compile_definitions(OrvelPlugin PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0 JucePlugin_LV2URI="${ORVEL_LV2_URI}")
+set_target_properties(OrvelPlugin_Standalone PROPERTIES OUTPUT_NAME orvel)
 orvel_set_warnings(OrvelPlugin)
 
-# Where the bundle lands in the build tree, for the tests that host it.
-set(ORVEL_VST3_BUNDLE "${CMAKE_BINARY_DIR}/OrvelPlugin_artefacts/$<CONFIG>/VST3/Tesmar ORVEL.vst3")
+# Where the bundles land in the build tree, for the tests that host them and for the installer.
+set(ORVEL_ARTEFACTS "${CMAKE_BINARY_DIR}/OrvelPlugin_artefacts/$<CONFIG>")
+set(ORVEL_VST3_BUNDLE "${ORVEL_ARTEFACTS}/VST3/Tesmar ORVEL.vst3")
+set(ORVEL_LV2_BUNDLE "${ORVEL_ARTEFACTS}/LV2/Tesmar ORVEL.lv2")
+set(ORVEL_STANDALONE "${ORVEL_ARTEFACTS}/Standalone/orvel")
+
+# The licence, the third-party notices and the fonts' licence texts travel inside every bundle (next to the
+# standalone program, in a folder of their own).
+function(orvel_ship_licences target folder)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E copy_directory "${ORVEL_FONT_LICENSE_DIR}" "${folder}"
+        COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/LICENSE" "${CMAKE_SOURCE_DIR}/THIRD_PARTY_NOTICES.md" "${folder}"
+        VERBATIM)
+endfunction()
+
+orvel_ship_licences(OrvelPlugin_VST3 "${ORVEL_VST3_BUNDLE}/Contents/Resources/Licenses")
+orvel_ship_licences(OrvelPlugin_LV2 "${ORVEL_LV2_BUNDLE}/Licenses")
+orvel_ship_licences(OrvelPlugin_Standalone "${ORVEL_ARTEFACTS}/Standalone/Licenses")

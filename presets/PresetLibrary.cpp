@@ -83,7 +83,7 @@ int PresetLibrary::save (const juce::String& name, const PresetValues& values, b
         return -1;
 
     const auto folder = userFolder();
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    if (! tesmar::detail::makeFolder (folder))
         return -1;
 
     auto finalName = sanitised;
@@ -134,7 +134,7 @@ bool PresetLibrary::loadDefault (PresetValues& values) const
 
 bool PresetLibrary::setDefault (const PresetValues& values)
 {
-    if (! root.isDirectory() && ! root.createDirectory().wasOk())
+    if (! tesmar::detail::makeFolder (root))
         return false;
     return written (root.getChildFile (defaultFileName), presetfile::write ("DEFAULT", values));
 }

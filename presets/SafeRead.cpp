@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -14,21 +15,6 @@ namespace tesmar::detail
 {
 namespace
 {
-bool startsWith (const char* text, const char* prefix) noexcept
-{
-    return std::strncmp (text, prefix, std::strlen (prefix)) == 0;
-}
-
-// Position just past the first occurrence of terminator at or after from, or the end of the text.
-const char* skipPast (const char* from, const char* end, const char* terminator) noexcept
-{
-    const auto length = std::strlen (terminator);
-    for (auto* p = from; p + length <= end; ++p)
-        if (std::memcmp (p, terminator, length) == 0)
-            return p + length;
-    return end;
-}
-
 bool isRegularFile (const struct stat& info, std::size_t maxBytes) noexcept
 {
     return S_ISREG (info.st_mode) && info.st_size >= 0 && (std::size_t) info.st_size <= maxBytes;
@@ -98,7 +84,7 @@ bool stringFromUtf8 (const void* data, std::size_t size, juce::String& out)
         size -= 3;
     }
 
-    if (size > (std::size_t) INT_MAX || !isWellFormedUtf8 (bytes, size))
+    if (size > (std::size_t) INT_MAX || ! isWellFormedUtf8 (bytes, size))
         return false;
 
     out = size == 0 ? juce::String() : juce::String::fromUTF8 (bytes, (int) size);
@@ -119,7 +105,7 @@ bool readTextFile (const juce::File& file, std::size_t maxBytes, juce::String& o
 
     // asked first, so a FIFO or a device is never opened at all
     struct stat info;
-    if (::stat (path.toRawUTF8(), &info) != 0 || !isRegularFile (info, maxBytes))
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! isRegularFile (info, maxBytes))
         return false;
 
     // never waits, even if the path was swapped for a FIFO since the question
@@ -157,78 +143,276 @@ bool readTextFile (const juce::File& file, std::size_t maxBytes, juce::String& o
     return ok && stringFromUtf8 (bytes.data(), bytes.size(), out);
 }
 
-bool xmlWithinLimits (const juce::String& text, int maxDepth) noexcept
+namespace
 {
-    const char* p = text.toRawUTF8();
-    const char* const end = p + std::strlen (p);
-    int depth = 0;
-
-    while (p < end)
+// A reader of the plain XML our own files use, one pass, no recursion. Everything it accepts is well-formed
+// XML that the framework's parser reads the same way; everything else is refused, so no difference between
+// the two readers can hide a deep nesting or one of the parser's endless loops.
+class PlainXmlScanner
+{
+public:
+    PlainXmlScanner (const char* text, std::size_t size, int maxDepth)
+        : p (text)
+        , end (text + size)
+        , limit (maxDepth)
     {
-        if (*p != '<')
+    }
+
+    bool document()
+    {
+        skipSpace();
+        if (startsWith ("<?") && ! skipPast ("?>")) // the declaration, before the root only
+            return false;
+        if (! skipSpaceAndComments() || ! startsWith ("<") || startsWith ("<!") || startsWith ("<?"))
+            return false;
+
+        // the root element and everything in it
+        if (! startTag())
+            return false;
+        while (! open.empty())
+        {
+            if (p >= end)
+                return false;
+            if (*p == '&')
+            {
+                if (! reference())
+                    return false;
+            }
+            else if (*p != '<')
+            {
+                ++p;
+            }
+            else if (startsWith ("</"))
+            {
+                if (! endTag())
+                    return false;
+            }
+            else if (startsWith ("<!--"))
+            {
+                if (! skipPast ("-->"))
+                    return false;
+            }
+            else if (startsWith ("<![CDATA["))
+            {
+                if (! skipPast ("]]>"))
+                    return false;
+            }
+            else if (startsWith ("<!") || startsWith ("<?"))
+            {
+                return false; // declarations, and instructions inside an element (the parser loops on those)
+            }
+            else if (! startTag())
+            {
+                return false;
+            }
+        }
+
+        return skipSpaceAndComments() && p == end;
+    }
+
+private:
+    bool startsWith (const char* prefix) const noexcept
+    {
+        const auto length = std::strlen (prefix);
+        return (std::size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+    }
+
+    bool skipPast (const char* terminator) noexcept
+    {
+        const auto length = std::strlen (terminator);
+        for (; p + length <= end; ++p)
+            if (std::memcmp (p, terminator, length) == 0)
+            {
+                p += length;
+                return true;
+            }
+        return false;
+    }
+
+    bool skipSpace() noexcept
+    {
+        const auto* start = p;
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+            ++p;
+        return p != start;
+    }
+
+    bool skipSpaceAndComments() noexcept
+    {
+        for (skipSpace(); startsWith ("<!--"); skipSpace())
+            if (! skipPast ("-->"))
+                return false;
+        return true;
+    }
+
+    static bool isNameStart (char c) noexcept
+    {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+    }
+
+    static bool isNameChar (char c) noexcept
+    {
+        return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    }
+
+    // An ASCII name: what our files use.
+    bool name (std::string_view& result) noexcept
+    {
+        if (p >= end || ! isNameStart (*p))
+            return false;
+        const auto* start = p;
+        while (p < end && isNameChar (*p))
+            ++p;
+        result = std::string_view (start, (std::size_t) (p - start));
+        return true;
+    }
+
+    // "&lt;" and its four siblings, or a character reference to a Unicode scalar value other than NUL.
+    bool reference() noexcept
+    {
+        ++p;
+        if (p < end && *p == '#')
         {
             ++p;
-            continue;
-        }
-
-        if (startsWith (p, "<!--"))
-        {
-            p = skipPast (p + 4, end, "-->");
-        }
-        else if (startsWith (p, "<![CDATA["))
-        {
-            p = skipPast (p + 9, end, "]]>");
-        }
-        else if (startsWith (p, "<!"))
-        {
-            return false; // a document type or a declaration: never part of our files
-        }
-        else if (startsWith (p, "<?"))
-        {
-            p = skipPast (p + 2, end, "?>");
-        }
-        else if (startsWith (p, "</"))
-        {
-            depth = std::max (depth - 1, 0); // stray closing tags never buy depth for later ones
-            p = skipPast (p + 2, end, ">");
-        }
-        else
-        {
-            if (++depth > maxDepth)
-                return false;
-
-            // to the end of the start tag; quoted attribute values may hold '>' and '/'
-            char quote = 0;
-            for (++p; p < end; ++p)
+            const bool hex = p < end && *p == 'x';
+            if (hex)
+                ++p;
+            unsigned long value = 0;
+            int digits = 0;
+            for (; p < end; ++p, ++digits)
             {
-                if (quote != 0)
-                {
-                    if (*p == quote)
-                        quote = 0;
-                }
-                else if (*p == '"' || *p == '\'')
-                {
-                    quote = *p;
-                }
-                else if (*p == '>')
-                {
-                    if (p[-1] == '/')
-                        depth = std::max (depth - 1, 0);
-                    ++p;
+                int digit = -1;
+                if (*p >= '0' && *p <= '9')
+                    digit = *p - '0';
+                else if (hex && *p >= 'a' && *p <= 'f')
+                    digit = *p - 'a' + 10;
+                else if (hex && *p >= 'A' && *p <= 'F')
+                    digit = *p - 'A' + 10;
+                if (digit < 0)
                     break;
+                value = value * (hex ? 16u : 10u) + (unsigned long) digit;
+                if (value > 0x10ffff)
+                    return false;
+            }
+            if (digits == 0 || p >= end || *p != ';')
+                return false;
+            ++p;
+            return value != 0 && (value < 0xd800 || value > 0xdfff);
+        }
+
+        std::string_view entity;
+        if (! name (entity) || p >= end || *p != ';')
+            return false;
+        ++p;
+        return entity == "lt" || entity == "gt" || entity == "amp" || entity == "quot" || entity == "apos";
+    }
+
+    bool startTag()
+    {
+        ++p; // '<'
+        std::string_view tag;
+        if (! name (tag))
+            return false;
+        attributes.clear();
+
+        for (;;)
+        {
+            const bool spaced = skipSpace();
+            if (startsWith ("/>"))
+            {
+                p += 2;
+                return true;
+            }
+            if (p < end && *p == '>')
+            {
+                ++p;
+                if ((int) open.size() >= limit)
+                    return false;
+                open.push_back (tag);
+                return true;
+            }
+
+            std::string_view attribute;
+            if (! spaced || ! name (attribute))
+                return false;
+            // a name given twice is not XML, and readers disagree on which value counts
+            if (std::find (attributes.begin(), attributes.end(), attribute) != attributes.end())
+                return false;
+            attributes.push_back (attribute);
+            skipSpace();
+            if (p >= end || *p != '=')
+                return false;
+            ++p;
+            skipSpace();
+            if (p >= end || (*p != '"' && *p != '\''))
+                return false;
+            const char quote = *p++;
+            while (p < end && *p != quote)
+            {
+                if (*p == '<')
+                    return false;
+                if (*p == '&')
+                {
+                    if (! reference())
+                        return false;
+                }
+                else
+                {
+                    ++p;
                 }
             }
+            if (p >= end)
+                return false;
+            ++p;
         }
     }
 
-    return true;
+    bool endTag()
+    {
+        p += 2; // "</"
+        std::string_view tag;
+        if (! name (tag) || tag != open.back())
+            return false;
+        skipSpace();
+        if (p >= end || *p != '>')
+            return false;
+        ++p;
+        open.pop_back();
+        return true;
+    }
+
+    const char* p;
+    const char* const end;
+    const int limit;
+    std::vector<std::string_view> open;       // the elements entered and not yet closed
+    std::vector<std::string_view> attributes; // the names of the start tag being read
+};
+} // namespace
+
+bool isPlainXml (const juce::String& text, int maxDepth)
+{
+    const char* bytes = text.toRawUTF8();
+    return PlainXmlScanner (bytes, std::strlen (bytes), maxDepth).document();
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlWithinLimits (const juce::String& text, int maxDepth)
 {
-    if (!isWellFormed (text) || !xmlWithinLimits (text, maxDepth))
+    if (! isWellFormed (text) || ! isPlainXml (text, maxDepth))
         return {};
     return juce::parseXML (text);
+}
+
+juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings)
+{
+    int openings = 0;
+    for (const char* c = text.toRawUTF8(); *c != 0; ++c)
+        if ((*c == '[' || *c == '{') && ++openings > maxOpenings)
+            return {};
+
+    juce::var parsed;
+    if (! isWellFormed (text) || juce::JSON::parse (text, parsed).failed())
+        return {};
+    return parsed;
 }
 
 } // namespace tesmar::detail

@@ -28,11 +28,18 @@ bool isWellFormed (const juce::String& text) noexcept;
 // or a folder is refused without opening it for long and without waiting; a larger file without reading it.
 bool readTextFile (const juce::File& file, std::size_t maxBytes, juce::String& out);
 
-// Whether XML text stays within what the parser handles safely: no document type or entity declarations,
-// and elements nested at most maxDepth deep. A cheap scan; it does not check that the text is XML at all.
-bool xmlWithinLimits (const juce::String& text, int maxDepth) noexcept;
+// Whether text is plain, well-formed XML of the kind our files hold: an optional declaration, comments,
+// elements with ASCII names and quoted attributes, text, CDATA, the five predefined entities and character
+// references, nested at most maxDepth deep. No document type, no entity declarations, no processing
+// instructions inside elements, nothing after the root but comments and space. One pass, no recursion.
+bool isPlainXml (const juce::String& text, int maxDepth);
 
-// Parses XML from outside: null when the text breaks xmlWithinLimits or does not parse.
+// Parses XML from outside: null when the text is not well-formed UTF-8 or not plain XML (see above).
 std::unique_ptr<juce::XmlElement> parseXmlWithinLimits (const juce::String& text, int maxDepth);
+
+// Parses JSON from outside: void when the text opens more than maxOpenings arrays and objects in all (counted
+// everywhere, inside strings too: a bound on the parser's recursion whatever it takes for a string) or does
+// not parse. The text must already be a checked string (see stringFromUtf8 and readTextFile).
+juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings);
 
 } // namespace tesmar::detail

@@ -177,6 +177,15 @@ bool followLinks (const juce::File& target, juce::File& result)
 
 } // namespace
 
+bool makeFolder (const juce::File& folder)
+{
+    // each retry finds the levels someone else made in the meantime
+    for (int attempt = 0; attempt < 4; ++attempt)
+        if (folder.createDirectory().wasOk() || folder.isDirectory())
+            return true;
+    return false;
+}
+
 juce::File makeTemporarySibling (const juce::File& target)
 {
     const auto hex = juce::Uuid().toDashedString().substring (0, 8).toLowerCase();
@@ -190,7 +199,7 @@ WriteOutcome writeTextSafely (const juce::File& requestedTarget, const juce::Str
         return WriteOutcome::failed;
 
     const auto folder = target.getParentDirectory();
-    folder.createDirectory(); // a folder that cannot be made fails the open below
+    makeFolder (folder); // a folder that cannot be made fails the open below
 
     const auto temporary = makeTemporarySibling (target);
     const juce::String temporaryPath = temporary.getFullPathName();

@@ -24,6 +24,10 @@ using WriteCallback = std::function<void (WriteOutcome)>;
 // Set from any thread to stop further attempts of a retried write; may be null.
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
+// Creates a folder with its parents; true when it is there afterwards, also when another thread or process
+// created some of it at the same moment (the framework reports that race as a failure).
+bool makeFolder (const juce::File& folder);
+
 // The hidden sibling a write goes through: "." + file name + ".tmp" + 8 lower-case hex digits of a new
 // random UUID, so two writes of one target never share it.
 juce::File makeTemporarySibling (const juce::File& target);

@@ -1,6 +1,7 @@
 #include "BootLog.h"
 
 #include "UserData.h"
+#include "presets/SafeWrite.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -88,7 +89,7 @@ juce::String BootLog::line (const LocalTime& startTime)
 
 bool BootLog::append (const juce::File& folder, const juce::String& text)
 {
-    if (! folder.createDirectory().wasOk())
+    if (! tesmar::detail::makeFolder (folder))
         return false;
 
     const auto path = folder.getChildFile (fileName).getFullPathName();

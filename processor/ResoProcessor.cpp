@@ -2,6 +2,7 @@
 
 #include "BootLog.h"
 #include "UserData.h"
+#include "editor/ResoEditor.h"
 
 #include <cmath>
 
@@ -330,7 +331,7 @@ bool ResoProcessor::readAnalysisSnapshot (int channel, float* levelOut, float* r
 }
 
 //==============================================================================
-juce::AudioProcessorEditor* ResoProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* ResoProcessor::createEditor() { return new ResoEditor (*this); }
 
 void ResoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {

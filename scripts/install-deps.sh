@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Quick when everything is already there.
+# Installs what the build and the tests need: Debian packages, and the Space Grotesk font package from npm
+# into .cache/npm (ignored by git). Quick when everything is already there.
 set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+space_grotesk_version=0.4.1 # also pinned, with the files' SHA-256, in cmake/Fonts.cmake
 
 packages=(
   juce-modules-source cmake ninja-build g++ pkg-config ccache
@@ -8,7 +12,9 @@ packages=(
   libxcomposite-dev libxrender-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libflac-dev libfftw3-dev
   clang libclang-rt-14-dev
-  xvfb xauth fonts-dejavu-core fontconfig-config
+  xvfb xauth fonts-dejavu-core fontconfig-config fonts-jetbrains-mono
+  imagemagick xdotool libgl1-mesa-dri
+  libasound2-dev lilv-utils lv2file jalv jackd2
 )
 
 missing=()
@@ -16,13 +22,22 @@ for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# npm from Debian unless some npm is already on the path
+command -v npm >/dev/null 2>&1 || missing+=(npm)
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-echo "installing: ${missing[*]}"
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+space_grotesk_json="$root/.cache/npm/node_modules/@expo-google-fonts/space-grotesk/package.json"
+if ! grep -qs "\"version\": \"$space_grotesk_version\"" "$space_grotesk_json"; then
+  echo "installing: @expo-google-fonts/space-grotesk@$space_grotesk_version (npm, into .cache/npm)"
+  mkdir -p "$root/.cache/npm"
+  npm install --prefix "$root/.cache/npm" --no-save --no-audit --no-fund --ignore-scripts --loglevel=error \
+    "@expo-google-fonts/space-grotesk@$space_grotesk_version" >/dev/null
+fi

@@ -96,26 +96,34 @@ struct XmlCase
 
 void PrintTo (const XmlCase& c, std::ostream* os) { *os << c.name; }
 
-class XmlLimits : public ::testing::TestWithParam<XmlCase>
+class PlainXml : public ::testing::TestWithParam<XmlCase>
 {
 };
 
-TEST_P (XmlLimits, RefusesDeepNestingAndDeclarations)
+TEST_P (PlainXml, AcceptsOurKindOfXmlOnly)
 {
-    EXPECT_EQ (safe::xmlWithinLimits (juce::String::fromUTF8 (GetParam().text.c_str()), 32), GetParam().accepted);
+    EXPECT_EQ (safe::isPlainXml (juce::String::fromUTF8 (GetParam().text.c_str()), 32), GetParam().accepted);
 }
 
 INSTANTIATE_TEST_SUITE_P (
-    Texts, XmlLimits,
+    Texts, PlainXml,
     ::testing::Values (
-        XmlCase { "APreset", presetWith ("depth", "0.5"), true }, XmlCase { "ThirtyTwoDeep", nested (32), true },
-        XmlCase { "ThirtyThreeDeep", nested (33), false },
+        XmlCase { "APreset", presetWith ("depth", "0.5"), true },
+        XmlCase { "AsTheFrameworkWritesIt", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<RESO_PRESET format=\"1\" name=\"A &amp; B &#10;\">\n  <P id='depth' v = \"0.5\"/>\n</RESO_PRESET>\n", true },
+        XmlCase { "ThirtyTwoDeep", nested (32), true }, XmlCase { "ThirtyThreeDeep", nested (33), false },
         XmlCase { "ManySiblingsAreNotDepth", "<a>" + repeat ("<b><c/></b>", 5000) + "</a>", true },
-        XmlCase { "TagsInCommentsAndTextDoNotCount", "<a><!--" + repeat ("<a>", 100) + "--><![CDATA[" + repeat ("<a>", 100) + "]]></a>", true },
-        XmlCase { "QuotedSlashDoesNotCloseATag", repeat ("<a x=\"/>\">", 33), false },
-        XmlCase { "StrayClosingTagsBuyNoDepth", repeat ("</a>", 100) + nested (33), false },
+        XmlCase { "TagsInCommentsAndCdataDoNotCount", "<a><!--" + repeat ("<a>", 100) + "--><![CDATA[" + repeat ("<a>", 100) + "]]></a>", true },
+        XmlCase { "QuotedSlashDoesNotCloseATag", repeat ("<a x=\"/>\">", 33) + repeat ("</a>", 33), false },
+        XmlCase { "RawLessThanInAnAttribute", "<a x=\"<b>\"/>", false },
+        XmlCase { "UnquotedAttribute", "<a x=1/>", false },
+        XmlCase { "AttributeGivenTwice", "<a x=\"1\" y=\"2\" x=\"3\"/>", false },
+        XmlCase { "StrayClosingTag", "<a></a></a>", false }, XmlCase { "MismatchedClosingTag", "<a><b></a></b>", false },
+        XmlCase { "Unterminated", "<a><b/>", false }, XmlCase { "TextAfterTheRoot", "<a/>text", false },
         XmlCase { "DocumentType", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"&e;\">]><r>&e;</r>", false },
-        XmlCase { "AProcessingInstructionIsFine", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<RESO/>", true }),
+        XmlCase { "UnknownEntity", "<r>&e;</r>", false },
+        XmlCase { "CharacterReference", "<r x=\"&#x41;&#66;\">&lt;&gt;&quot;&apos;</r>", true },
+        XmlCase { "SurrogateReference", "<r>&#xD800;</r>", false }, XmlCase { "NulReference", "<r>&#0;</r>", false },
+        XmlCase { "ProcessingInstructionInsideAnElement", "<RESO><?x?>text</RESO>", false }),
     [] (const ::testing::TestParamInfo<XmlCase>& param) { return std::string (param.param.name); });
 
 //==============================================================================

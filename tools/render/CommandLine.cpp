@@ -6,7 +6,21 @@ namespace reso::render
 namespace
 {
 // Options that take a value.
-const juce::StringArray valueOptions{ "--preset", "--set", "--bits", "--report", "--plot", "--demo" };
+const juce::StringArray valueOptions{ "--preset", "--set", "--bits", "--report", "--plot", "--demo", "--out-dir",
+    "--format" };
+
+// In a batch, --report and --plot name no file: every output gets its own next to it.
+bool isBatch (const juce::StringArray& arguments)
+{
+    for (const auto& a : arguments)
+    {
+        if (a == "--")
+            return false;
+        if (a == "--out-dir" || a.startsWith ("--out-dir="))
+            return true;
+    }
+    return false;
+}
 const juce::StringArray switchOptions{ "--force", "--quiet", "-q", "--dry-run", "--list-params", "--list-presets",
     "--help", "-h" };
 } // namespace
@@ -20,6 +34,7 @@ bool parseCommandLine (
     juce::StringArray positional;
     const auto pathOf = [&workingFolder] (const juce::String& text) { return workingFolder.getChildFile (text); };
 
+    const bool batch = isBatch (arguments);
     bool optionsEnded = false;
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -42,6 +57,12 @@ bool parseCommandLine (
             value = argument.fromFirstOccurrenceOf ("=", false, false);
             argument = argument.upToFirstOccurrenceOf ("=", false, false);
             hasInlineValue = true;
+        }
+
+        if (batch && (argument == "--report" || argument == "--plot") && ! hasInlineValue)
+        {
+            (argument == "--report" ? result.reportEach : result.plotEach) = true;
+            continue;
         }
 
         if (valueOptions.contains (argument))
@@ -96,6 +117,20 @@ bool parseCommandLine (
                 result.action = CommandLine::Action::demo;
                 result.demoFolder = pathOf (value);
             }
+            else if (argument == "--out-dir")
+            {
+                result.action = CommandLine::Action::batch;
+                result.outputFolder = pathOf (value);
+            }
+            else if (argument == "--format")
+            {
+                result.outputFormat = value.trimCharactersAtStart (".").toLowerCase();
+                if (result.outputFormat.isEmpty())
+                {
+                    error = "--format takes an extension such as wav, aiff or flac";
+                    return false;
+                }
+            }
             continue;
         }
 
@@ -134,6 +169,21 @@ bool parseCommandLine (
             result.output = pathOf (positional[1]);
             return true;
 
+        case CommandLine::Action::batch:
+            if (positional.isEmpty())
+            {
+                error = "give one or more INPUT files before or after --out-dir (see --help)";
+                return false;
+            }
+            if (result.force)
+            {
+                error = "--force does not apply to a batch: it never replaces an input";
+                return false;
+            }
+            for (const auto& name : positional)
+                result.inputs.add (pathOf (name));
+            return true;
+
         case CommandLine::Action::demo:
             if (! positional.isEmpty())
             {
@@ -155,6 +205,7 @@ juce::String usageText()
     return R"(orvel-render: runs the Tesmar ORVEL resonance suppressor over an audio file, as a host would.
 
 usage: orvel-render INPUT OUTPUT [options]
+       orvel-render INPUT... --out-dir DIR [options]
        orvel-render --demo DIR
        orvel-render --list-params | --list-presets | --help
 
@@ -174,6 +225,10 @@ options:
                    the largest reduction of the band level, and the strongest resonances
   --plot FILE.png  draw the average input and output spectra and the average reduction curve
   --dry-run        check everything and show the settings, but write nothing
+  --out-dir DIR    batch: render every INPUT into DIR (created when missing) under its own name, one after
+                   another, each in its own format; --report and --plot then take no file name and write
+                   NAME.csv and NAME.png next to each output; an input is never replaced
+  --format EXT     batch: write every output as wav, aiff or flac instead of its input's format
   --force          allow OUTPUT to be INPUT (it is replaced only after a successful render)
   --quiet, -q      print nothing but errors
   --demo DIR       write a generated demonstration (input, output, report and plot) into DIR
@@ -181,7 +236,8 @@ options:
   --list-presets   list the presets
   --help, -h       show this text
 
-exit codes: 0 done, 1 a file could not be read or written, 2 a wrong option, parameter, value or preset
+exit codes: 0 done, 1 a file could not be read or written (in a batch: at least one file failed, the others
+were still rendered), 2 a wrong option, parameter, value or preset
 (or OUTPUT is INPUT without --force), 130 interrupted (Ctrl+C, a closed terminal or a stop request). A
 failed render leaves no output behind and never touches an existing OUTPUT.
 )";

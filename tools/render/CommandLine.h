@@ -12,6 +12,7 @@ struct CommandLine
     enum class Action
     {
         render,
+        batch,
         listParameters,
         listPresets,
         demo,
@@ -20,6 +21,9 @@ struct CommandLine
 
     Action action = Action::render;
     juce::File input, output, demoFolder;
+    juce::Array<juce::File> inputs; // batch: every INPUT, in the order given
+    juce::File outputFolder;        // batch: where the outputs go, each under its input's name
+    juce::String outputFormat;      // batch: an extension ("wav", "aiff", "flac") for every output; empty: as the input
     juce::String preset;                    // empty: none
     std::vector<ParameterSetting> settings; // in the order given
     BitDepth bits = BitDepth::asInput;
@@ -27,6 +31,7 @@ struct CommandLine
     juce::File plot;     // a ".png" path, or none
     bool hasPlot = false;
     bool force = false, quiet = false, dryRun = false;
+    bool reportEach = false, plotEach = false; // batch: a CSV and a PNG next to every output
 
     bool reportToStandardOutput() const { return report == "-"; }
     juce::File reportFile() const;

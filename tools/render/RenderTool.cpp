@@ -5,9 +5,11 @@
 #include "PresetSource.h"
 #include "SpectrumPlot.h"
 
+#include "presets/SafeWrite.h"
 #include "processor/Parameters.h"
 
 #include <iostream>
+#include <sstream>
 
 namespace reso::render
 {
@@ -304,6 +306,157 @@ int render (const CommandLine& command, ToolEnvironment& env, RenderOutcome* out
     return exitOk;
 }
 
+//==============================================================================
+// One file of a batch: where its output and side files go, or why it cannot be rendered.
+struct BatchJob
+{
+    juce::File input, output;
+    juce::String problem;
+};
+
+juce::String relativeToFolder (const juce::File& file, const juce::File& folder)
+{
+    return file.isAChildOf (folder) ? file.getRelativePathFrom (folder) : file.getFullPathName();
+}
+
+// Every input's output in the folder, under the input's name. An output that would replace an input, or a
+// file another input writes already, makes that input fail instead of overwriting anything.
+std::vector<BatchJob> planBatch (const CommandLine& command)
+{
+    std::vector<BatchJob> jobs;
+    juce::Array<juce::File> taken;
+    for (const auto& input : command.inputs)
+    {
+        BatchJob job { input, {}, {} };
+        const auto extension = command.outputFormat.isEmpty() ? input.getFileExtension() : "." + command.outputFormat;
+        job.output = command.outputFolder.getChildFile (input.getFileNameWithoutExtension() + extension);
+
+        juce::Array<juce::File> writes { job.output };
+        if (command.reportEach)
+            writes.add (job.output.withFileExtension ("csv"));
+        if (command.plotEach)
+            writes.add (job.output.withFileExtension ("png"));
+
+        for (const auto& file : writes)
+        {
+            for (const auto& other : command.inputs)
+                if (job.problem.isEmpty() && (file == other || isSameFile (file, other)))
+                    job.problem = quoted (file) + " would replace an input";
+            if (job.problem.isEmpty() && taken.contains (file))
+                job.problem = quoted (file) + " is written for an earlier input already";
+        }
+        if (job.problem.isEmpty())
+            taken.addArray (writes);
+        jobs.push_back (job);
+    }
+    return jobs;
+}
+
+// Renders every input into the output folder, one after another with a line each, then a summary. A file
+// that fails is reported and the others still render; an interruption stops the batch, and the file being
+// rendered leaves nothing behind.
+int batchCommand (const CommandLine& command, ToolEnvironment& env)
+{
+    const bool quiet = command.quiet;
+    if (! command.dryRun && ! tesmar::detail::makeFolder (command.outputFolder))
+        return fail (env, exitFileProblem, "cannot create the folder " + quoted (command.outputFolder));
+
+    const auto jobs = planBatch (command);
+    const auto total = juce::String ((int) jobs.size());
+    int rendered = 0, failed = 0, usageFailures = 0;
+    bool interrupted = false;
+
+    for (size_t i = 0; i < jobs.size() && ! interrupted; ++i)
+    {
+        const auto& job = jobs[i];
+        if (! quiet)
+        {
+            env.out << "[" << juce::String ((int) i + 1) << "/" << total << "] " << job.input.getFileName() << " -> "
+                    << relativeToFolder (job.output, env.workingFolder) << ": ";
+            env.out.flush();
+        }
+
+        juce::String message;
+        int code = exitFileProblem;
+        double elapsed = 0.0, duration = 0.0;
+        if (job.problem.isNotEmpty())
+        {
+            message = job.problem;
+        }
+        else if (command.dryRun)
+        {
+            code = exitOk;
+        }
+        else
+        {
+            CommandLine one = command;
+            one.action = CommandLine::Action::render;
+            one.input = job.input;
+            one.output = job.output;
+            one.quiet = true;
+            one.report = command.reportEach ? job.output.withFileExtension ("csv").getFullPathName() : juce::String();
+            one.hasPlot = command.plotEach;
+            one.plot = job.output.withFileExtension ("png");
+
+            std::ostringstream messages;
+            ToolEnvironment fileEnv { env.out, messages, false, env.workingFolder, env.shouldStop };
+            RenderOutcome outcome;
+            const double startMs = juce::Time::getMillisecondCounterHiRes();
+            code = render (one, fileEnv, &outcome);
+            elapsed = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+            duration = outcome.sampleRate > 0.0 ? (double) outcome.length / outcome.sampleRate : 0.0;
+            message = juce::String (messages.str()).fromFirstOccurrenceOf ("orvel-render: ", false, false).trim();
+        }
+
+        interrupted = code == exitInterrupted;
+        if (code == exitOk)
+            ++rendered;
+        else if (! interrupted)
+            ++failed;
+        if (code == exitUsageProblem)
+            ++usageFailures;
+
+        if (quiet)
+        {
+            if (code != exitOk && ! interrupted)
+                env.err << "orvel-render: " << job.input.getFileName() << ": " << message << "\n";
+            continue;
+        }
+
+        if (interrupted)
+            env.out << "interrupted, nothing written\n";
+        else if (code != exitOk)
+            env.out << "FAILED: " << message << "\n";
+        else if (command.dryRun)
+            env.out << "would be rendered\n";
+        else
+            env.out << "done in " << seconds (elapsed)
+                    << (elapsed > 0.0 && duration >= 1.0 ? " (" + juce::String (duration / elapsed, 1) + "x real time)" : juce::String())
+                    << "\n";
+        env.out.flush();
+    }
+
+    const int notReached = (int) jobs.size() - rendered - failed - (interrupted ? 1 : 0);
+    juce::String summary;
+    summary << total << " file" << (jobs.size() == 1 ? "" : "s") << ": " << rendered
+            << (command.dryRun ? " would be rendered" : " rendered") << " into "
+            << relativeToFolder (command.outputFolder, env.workingFolder) << ", " << failed << " failed";
+    if (interrupted)
+        summary << ", interrupted with " << notReached << " not started";
+    if (! quiet)
+        env.out << "orvel-render: " << summary << "\n";
+    else if (failed > 0 || interrupted)
+        env.err << "orvel-render: " << summary << "\n";
+    env.out.flush();
+    env.err.flush();
+
+    if (interrupted)
+        return exitInterrupted;
+    if (failed > 0)
+        return failed == usageFailures && rendered == 0 ? exitUsageProblem : exitFileProblem;
+    return exitOk;
+}
+
 int listPresetsCommand (ToolEnvironment& env)
 {
     std::vector<RenderPreset> presets;
@@ -394,6 +547,9 @@ int runRenderTool (const juce::StringArray& arguments, ToolEnvironment& env)
 
         case CommandLine::Action::demo:
             return demoCommand (command, env);
+
+        case CommandLine::Action::batch:
+            return batchCommand (command, env);
 
         case CommandLine::Action::render:
             break;

@@ -1,0 +1,314 @@
+#include "editor/ResoEditor.h"
+
+#include "editor/EditorSettings.h"
+#include "kit/Motion.h"
+#include "processor/ResoProcessor.h"
+
+namespace reso
+{
+
+std::atomic<int> ResoEditor::processEditorCount { 0 };
+
+namespace
+{
+// design-surface places of the overlays
+const juce::Rectangle<int> browserCard { 240, 38, 520, 404 };
+const juce::Rectangle<int> gearCard { 760, 44, 228, 200 };
+constexpr int cornerSize = 18;
+} // namespace
+
+//==============================================================================
+ResoEditor::Content::Content()
+{
+    setOpaque (true);
+    setInterceptsMouseClicks (false, true);
+}
+
+void ResoEditor::Content::paint (juce::Graphics& g)
+{
+    if (gpuBehind)
+        g.excludeClipRegion ({ 12, 48, 700, 500 });
+    g.fillAll (juce::Colour (backgroundColour));
+}
+
+void ResoEditor::Content::paintOverChildren (juce::Graphics& g)
+{
+    if (paintOver)
+        paintOver (g);
+}
+
+//==============================================================================
+ResoEditor::ResoEditor (ResoProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p),
+      uiSettings (p.getPresetLibrary().rootFolder())
+{
+    const auto root = processor.getPresetLibrary().rootFolder();
+
+    lookAndFeel.setAccent (accentColour);
+    setLookAndFeel (&lookAndFeel);
+
+    content = std::make_unique<Content>();
+    addAndMakeVisible (*content);
+    content->setBounds (0, 0, editorsize::designWidth, editorsize::designHeight);
+
+    strip = std::make_unique<ui::StripPanel>();
+    historyView = std::make_unique<ui::HistoryViewStandIn>();
+    rail = std::make_unique<ui::RailPanel> (processor.getParameters());
+    lowProtect = std::make_unique<ui::LowProtectPanel> (processor.getParameters());
+    browser = std::make_unique<ui::OverlayStandIn> ("Preset browser", "PRESETS", browserCard);
+    gear = std::make_unique<ui::OverlayStandIn> ("Settings", "SETTINGS", gearCard);
+
+    // stacking order, bottom to top
+    for (auto* panel : { (juce::Component*) strip.get(), (juce::Component*) historyView.get(),
+             (juce::Component*) rail.get(), (juce::Component*) lowProtect.get() })
+        content->addAndMakeVisible (panel);
+    content->addChildComponent (*browser);
+    content->addChildComponent (*gear);
+
+    browser->onDismiss = [this] { hideOverlays(); };
+    gear->onDismiss = [this] { hideOverlays(); };
+    strip->onHit = [this] (int hit) { handleStripHit (hit); };
+    processor.getEditState().onChange = [this] { refreshStrip(); };
+    refreshStrip();
+
+    // the settings file: older width file taken over; the overlays apply and store the menu's switches
+    editorsettings::migrateLegacyWidth (uiSettings, root);
+    overlays = std::make_unique<EditorOverlays> (*this, processor, uiSettings);
+
+    // in the window's own pixels, above the scaled design surface
+    addChildComponent (valueEntry);
+    rail->setValueEntry (&valueEntry);
+    lowProtect->setValueEntry (&valueEntry);
+
+    setConstrainer (&constrainer);
+    setResizable (true, true);
+    replaceResizeCorner();
+
+    const int width = editorsize::clampWidth (
+        editorsettings::rememberedWidth (processor.getPluginState(), uiSettings, root), maxWidthForDisplay());
+    setSize (width, editorsize::heightFor (width));
+    updateSizeLimits();
+
+    processor.openEditorCount.fetch_add (1);
+    processEditorCount.fetch_add (1);
+
+    historyView->attach (*this, false);
+    followRenderer();
+    content->repaint();
+
+    startTimerHz (tickHz);
+}
+
+ResoEditor::~ResoEditor()
+{
+    stopTimer();
+    valueEntry.close (false);
+    overlays.reset();
+
+    const int width = getWidth();
+    if (width >= editorsize::minWidth && width <= editorsize::maxWidth)
+    {
+        const auto root = processor.getPresetLibrary().rootFolder();
+        editorsettings::writeLegacyWidth (root, width);
+        uiSettings.setUiWidth (width);
+    }
+
+    historyView->detach();
+    processor.getEditState().onChange = nullptr;
+    processEditorCount.fetch_sub (1);
+    processor.openEditorCount.fetch_sub (1);
+
+    if (corner != nullptr)
+        removeChildComponent (corner.get());
+    corner.reset();
+    setResizable (false, false);
+    setConstrainer (nullptr);
+    setLookAndFeel (nullptr);
+
+    gear.reset();
+    browser.reset();
+    lowProtect.reset();
+    rail.reset();
+    historyView.reset();
+    strip.reset();
+    content.reset();
+}
+
+//==============================================================================
+void ResoEditor::resized()
+{
+    const int width = getWidth(), height = getHeight();
+    content->setTransform (juce::AffineTransform::scale ((float) width / (float) editorsize::designWidth));
+    content->setBounds (0, 0, editorsize::designWidth, editorsize::designHeight);
+
+    // only sizes the editor can have go into the project; a host's odd size in between is not kept
+    if (editorsize::isLegalSize (width, height))
+        processor.getPluginState().setEditorSize (width, editorsize::heightFor (width));
+
+    historyView->updateRendererArea();
+    if (overlays != nullptr)
+        overlays->editorResized();
+    valueEntry.close (false); // its box was placed for the old size
+
+    if (corner != nullptr)
+        corner->setBounds (width - cornerSize, height - cornerSize, cornerSize, cornerSize);
+}
+
+void ResoEditor::visibilityChanged()
+{
+    if (isShowing())
+        updateSizeLimits();
+}
+
+// The framework makes its own corner resizer whenever the constrainer or resizability changes; the editor
+// shows the kit's corner in its place.
+void ResoEditor::replaceResizeCorner()
+{
+    juce::ResizableCornerComponent* frameworkCorner = nullptr;
+    for (auto* child : getChildren())
+        if (auto* c = dynamic_cast<juce::ResizableCornerComponent*> (child))
+            if (dynamic_cast<tesmar::ui::TesmarResizeCorner*> (c) == nullptr)
+                frameworkCorner = c;
+    if (frameworkCorner == nullptr)
+        return;
+
+    const auto bounds = frameworkCorner->getBounds();
+    const bool visible = frameworkCorner->isVisible();
+    removeChildComponent (frameworkCorner);
+
+    if (corner != nullptr)
+        removeChildComponent (corner.get());
+    corner = std::make_unique<tesmar::ui::TesmarResizeCorner> (this, &constrainer);
+    corner->setBounds (bounds);
+    corner->setVisible (visible);
+    corner->setAlwaysOnTop (true);
+    addChildComponent (*corner);
+}
+
+int ResoEditor::maxWidthForDisplay() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const juce::Displays::Display* display = nullptr;
+    if (isOnDesktop() || getPeer() != nullptr)
+        display = displays.getDisplayForPoint (getScreenPosition());
+    if (display == nullptr)
+        display = displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return editorsize::maxWidth;
+    return editorsize::maxWidthForUserArea (display->userArea);
+}
+
+void ResoEditor::updateSizeLimits()
+{
+    const int limit = maxWidthForDisplay();
+    constrainer.setSizeLimits (editorsize::minWidth, editorsize::minHeight, limit, (limit * 560 + 999) / 1000);
+    if (getWidth() > limit)
+        setSize (limit, editorsize::heightFor (limit));
+}
+
+//==============================================================================
+void ResoEditor::refreshStrip()
+{
+    const auto label = processor.getCurrentPresetLabel();
+    auto& edits = processor.getEditState();
+    ui::StripState state;
+    if (label.contains (" / "))
+    {
+        state.folder = label.upToFirstOccurrenceOf (" / ", false, false);
+        state.name = label.fromFirstOccurrenceOf (" / ", false, false);
+    }
+    else
+    {
+        state.folder = {};
+        state.name = label;
+    }
+    state.canUndo = edits.canUndo();
+    state.canRedo = edits.canRedo();
+    state.bActive = edits.isBActive();
+    state.browserOpen = browser->isVisible();
+    strip->setState (state);
+}
+
+void ResoEditor::hideOverlays()
+{
+    browser->setVisible (false);
+    gear->setVisible (false);
+    refreshStrip();
+}
+
+void ResoEditor::showBrowser()
+{
+    hideOverlays();
+    browser->setVisible (true);
+    browser->toFront (true);
+    refreshStrip();
+}
+
+void ResoEditor::showGear()
+{
+    hideOverlays();
+    gear->setVisible (true);
+    gear->toFront (true);
+}
+
+void ResoEditor::handleStripHit (int hit)
+{
+    auto& edits = processor.getEditState();
+    switch (hit)
+    {
+        case hitUndo: edits.undo(); break;
+        case hitRedo: edits.redo(); break;
+        case hitPreviousPreset: processor.stepPreset (-1); break;
+        case hitNextPreset: processor.stepPreset (+1); break;
+        case hitBrowser:
+            if (browser->isVisible())
+                hideOverlays();
+            else
+                showBrowser();
+            return;
+        case hitSlotA: edits.selectSlot (false); break;
+        case hitSlotB: edits.selectSlot (true); break;
+        case hitCopySlot: edits.copyToOtherSlot(); break;
+        case hitGear:
+            if (gear->isVisible())
+                hideOverlays();
+            else
+                showGear();
+            return;
+        default: return;
+    }
+    refreshStrip();
+}
+
+//==============================================================================
+void ResoEditor::timerCallback()
+{
+    overlays->tick();
+    rail->tick();
+    lowProtect->tick();
+    refreshStrip();
+    strip->tick();
+
+    const int editors = processEditorCount.load();
+    if (editors != lastEditorCount)
+    {
+        lastEditorCount = editors;
+        historyView->setFrameRateCap (editorsize::frameRateCap (editors));
+    }
+
+    followRenderer();
+}
+
+// The background under the history view is left out while the view draws on the GPU behind the content.
+void ResoEditor::followRenderer()
+{
+    const bool gpu = historyView->hasRenderer() && ! historyView->rendererPaintsInComponent();
+    if (content->isOpaque() == gpu)
+    {
+        content->gpuBehind = gpu;
+        content->setOpaque (! gpu);
+        content->repaint();
+    }
+}
+
+} // namespace reso

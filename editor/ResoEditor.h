@@ -1,0 +1,129 @@
+#pragma once
+
+#include "editor/EditorOverlays.h"
+#include "editor/RatioConstrainer.h"
+#include "editor/StandInPanels.h"
+#include "kit/TesmarLookAndFeel.h"
+#include "kit/TesmarResizeCorner.h"
+#include "kit/TesmarUiSettings.h"
+#include "kit/TesmarValueEntry.h"
+#include "panels/LowProtectPanel.h"
+#include "panels/RailPanel.h"
+#include "panels/StripPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace reso
+{
+
+class ResoProcessor;
+
+// The plug-in's editor. Every panel is laid out once on the 1000 x 560 design surface (Content), which is
+// scaled as a whole to the window's width; the window keeps the 1000 : 560 ratio between 750 and 2000
+// pixels wide. The editor wires the panels to each other and to the processor and runs one 60 Hz tick.
+// It holds only a reference to the processor; history and A/B slots live there and outlive the editor.
+// Message thread only.
+class ResoEditor : public juce::AudioProcessorEditor,
+                   private juce::Timer
+{
+public:
+    static constexpr std::uint32_t accentColour = 0xFFFFBE26;
+    static constexpr std::uint32_t backgroundColour = 0xFF16171A;
+    static constexpr int tickHz = 60;
+
+    // Strip click codes.
+    enum StripHit
+    {
+        hitUndo = 0,
+        hitRedo = 1,
+        hitPreviousPreset = 2,
+        hitNextPreset = 3,
+        hitBrowser = 4,
+        hitSlotA = 5,
+        hitSlotB = 6,
+        hitCopySlot = 7,
+        hitGear = 8
+    };
+
+    // The design surface: opaque unless the history view draws on the GPU behind it.
+    class Content : public juce::Component
+    {
+    public:
+        Content();
+        void paint (juce::Graphics& g) override;
+        void paintOverChildren (juce::Graphics& g) override;
+
+        bool gpuBehind = false;
+        std::function<void (juce::Graphics&)> paintOver;
+    };
+
+    explicit ResoEditor (ResoProcessor& processor);
+    ~ResoEditor() override;
+
+    void resized() override;
+    void visibilityChanged() override;
+
+    //==============================================================================
+    // Pushes the current preset label, history and A/B state and the browser's visibility into the strip.
+    void refreshStrip();
+    // Hides the browser and the settings panel.
+    void hideOverlays();
+    void showBrowser();
+    void showGear();
+    // What a click on the strip does; unknown codes do nothing.
+    void handleStripHit (int hit);
+
+    // The widest the editor may be on the display it is on (the main display before it has a window).
+    int maxWidthForDisplay() const;
+    // Sets the constrainer's limits for the display and shrinks the editor when it is wider.
+    void updateSizeLimits();
+
+    // Editors open in this process, over every instance.
+    static int editorsInProcess() noexcept { return processEditorCount.load(); }
+
+    Content& getContent() noexcept { return *content; }
+    RatioConstrainer& getRatioConstrainer() noexcept { return constrainer; }
+    tesmar::ui::TesmarUiSettings& getUiSettings() noexcept { return uiSettings; }
+    tesmar::ui::TesmarLookAndFeel& getKitLookAndFeel() noexcept { return lookAndFeel; }
+    // The one typed-value box that every panel opens over its controls; a child of the editor itself.
+    tesmar::ui::TesmarValueEntry& getValueEntry() noexcept { return valueEntry; }
+    ui::StripPanel& getStrip() noexcept { return *strip; }
+    ui::HistoryViewStandIn& getHistoryView() noexcept { return *historyView; }
+    ui::RailPanel& getRail() noexcept { return *rail; }
+    ui::LowProtectPanel& getLowProtect() noexcept { return *lowProtect; }
+    ui::OverlayStandIn& getBrowser() noexcept { return *browser; }
+    ui::OverlayStandIn& getGear() noexcept { return *gear; }
+    tesmar::ui::TesmarResizeCorner* getResizeCorner() noexcept { return corner.get(); }
+    EditorOverlays& getOverlays() noexcept { return *overlays; }
+
+private:
+    void timerCallback() override;
+    void replaceResizeCorner();
+    void followRenderer();
+
+    ResoProcessor& processor;
+    tesmar::ui::TesmarLookAndFeel lookAndFeel;
+    tesmar::ui::TesmarUiSettings uiSettings;
+    tesmar::ui::TesmarValueEntry valueEntry;
+    RatioConstrainer constrainer;
+
+    std::unique_ptr<Content> content;
+    std::unique_ptr<ui::StripPanel> strip;
+    std::unique_ptr<ui::HistoryViewStandIn> historyView;
+    std::unique_ptr<ui::RailPanel> rail;
+    std::unique_ptr<ui::LowProtectPanel> lowProtect;
+    std::unique_ptr<ui::OverlayStandIn> browser, gear;
+    std::unique_ptr<tesmar::ui::TesmarResizeCorner> corner;
+    std::unique_ptr<EditorOverlays> overlays;
+
+    int lastEditorCount = -1;
+
+    static std::atomic<int> processEditorCount;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResoEditor)
+};
+
+} // namespace reso

@@ -1,0 +1,95 @@
+#include "kit/Layers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace tesmar::ui;
+
+struct MixCase
+{
+    int a, b;
+    float t;
+    int expected;
+};
+
+class MixRgb : public ::testing::TestWithParam<MixCase>
+{
+};
+
+TEST_P (MixRgb, MovesEachChannelAndRoundsHalvesToEven)
+{
+    const auto c = GetParam();
+    EXPECT_EQ (mixRgb (c.a, c.b, c.t), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, MixRgb,
+    ::testing::Values (MixCase { 0x102030, 0xFFFFFF, 0.0f, 0x102030 },  // t = 0 gives a
+        MixCase { 0x102030, 0xFFFFFF, -3.0f, 0x102030 },                   // below 0 too
+        MixCase { 0x102030, 0x405060, 1.0f, 0x405060 },                    // t = 1 gives b
+        MixCase { 0x102030, 0x405060, 7.5f, 0x405060 },                    // beyond 1 is 1
+        MixCase { 0x000000, 0x050301, 0.5f, 0x020200 },                    // 2.5 -> 2, 1.5 -> 2, 0.5 -> 0
+        MixCase { 0xFF0000, 0x00FF00, 0.25f, 0xBF4000 },                   // 191.25, 63.75
+        MixCase { 0x0A0A0A, 0x000000, 0.5f, 0x050505 }));                  // towards darker
+
+struct DimCase
+{
+    int in, expected;
+};
+
+class DimRgb : public ::testing::TestWithParam<DimCase>
+{
+};
+
+TEST_P (DimRgb, ScalesEachChannelBy087)
+{
+    EXPECT_EQ (dimRgb (GetParam().in), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, DimRgb,
+    ::testing::Values (DimCase { 0xFFFFFF, 0xDEDEDE }, // 221.85 -> 222
+        DimCase { 0x000000, 0x000000 }, DimCase { 0x640A01, 0x570901 })); // 87, 8.7 -> 9, 0.87 -> 1
+
+struct StepCase
+{
+    int a, b;
+    float maxStep;
+    int expected;
+};
+
+class StepRgb : public ::testing::TestWithParam<StepCase>
+{
+};
+
+TEST_P (StepRgb, LargestChannelMovesAtMostMaxStep)
+{
+    const auto c = GetParam();
+    EXPECT_EQ (stepRgb (c.a, c.b, c.maxStep), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, StepRgb,
+    ::testing::Values (StepCase { 0x000000, 0x0A1400, 5.0f, 0x020500 }, // t = 0.25; 2.5 rounds to even 2
+        StepCase { 0x000000, 0x0A1400, 100.0f, 0x0A1400 },                 // a large step arrives
+        StepCase { 0x123456, 0x123456, 4.0f, 0x123456 },                   // no difference: stays
+        StepCase { 0xFF0000, 0x000000, 51.0f, 0xCC0000 }));                // 255 down by 51
+
+struct RoundCase
+{
+    float in, expected;
+};
+
+class Hundredths : public ::testing::TestWithParam<RoundCase>
+{
+};
+
+TEST_P (Hundredths, RoundsHalvesAwayFromZero)
+{
+    EXPECT_FLOAT_EQ (roundToHundredths (GetParam().in), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, Hundredths,
+    ::testing::Values (RoundCase { 12.345f, 12.35f }, RoundCase { -0.005f, -0.01f }, RoundCase { 0.004f, 0.0f },
+        RoundCase { -12.345f, -12.35f }, RoundCase { 699.994f, 699.99f }, RoundCase { 1000.0f, 1000.0f },
+        RoundCase { 0.125f, 0.13f }, RoundCase { 3.14159f, 3.14f }));
+
+} // namespace

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "host/EditorWindowHost.h"
+#include "support/HostedPlugin.h"
+#include "support/XCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace reso::test
+{
+
+// The built bundle as a DAW runs it, driven as a user drives it: audio at real-time pace on its own thread,
+// the editor in a top-level window, and the X pointer and keyboard moved by xdotool. Points are given on
+// the 1000 x 560 design surface and scaled to the editor's size. Parameters are read back through the host.
+class HostedEditorSession
+{
+public:
+    HostedEditorSession()
+    {
+        const auto config = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Tesmar/ORVEL");
+        config.getChildFile ("ui-settings.json").deleteFile();
+        config.getChildFile ("window.size").deleteFile();
+        juce::String error;
+        instance = HostedPlugin::create (48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+    }
+
+    ~HostedEditorSession()
+    {
+        window.reset();
+        if (audio != nullptr)
+            audio->stop();
+        audio.reset();
+        instance.reset();
+        pump (50);
+    }
+
+    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    // Starts the audio and opens the editor; false when it did not show.
+    bool open()
+    {
+        if (instance == nullptr)
+            return false;
+        // a returning user: no greeting card over the panels
+        const auto data = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tesmar/ORVEL");
+        data.createDirectory();
+        data.getChildFile ("quickstart.seen").create();
+        audio = std::make_unique<host::RealtimeAudio> (*instance, 48000.0, 512);
+        audio->start();
+        window = std::make_unique<host::EditorWindowHost> (*instance);
+        if (! window->open (8, 8)) // near the corner: 1250 pixels wide still fit the test display
+            return false;
+        const bool shown = HostedPlugin::pumpUntil ([this] {
+            return window->topLevelWindow()->isShowing() && window->editorBounds().getWidth() > 100;
+        });
+        pump (1400); // the opening reveal has run: the panels show their own colours
+        return shown;
+    }
+
+    juce::AudioPluginInstance& plugin() { return *instance; }
+
+    // The hosted parameter by display name.
+    juce::AudioProcessorParameter& param (const juce::String& name)
+    {
+        auto* p = HostedPlugin::parameter (*instance, name);
+        if (p == nullptr)
+        {
+            ADD_FAILURE() << "no parameter " << name;
+            static juce::AudioParameterFloat none (juce::ParameterID { "none", 1 }, "none", 0.0f, 1.0f, 0.0f);
+            return none;
+        }
+        return *p;
+    }
+
+    // The plug-in's own project state as XML, taken out of the host's VST3 wrapping.
+    std::unique_ptr<juce::XmlElement> projectState()
+    {
+        juce::MemoryBlock chunk, component;
+        instance->getStateInformation (chunk);
+        if (auto host = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize()))
+            if (auto* part = host->getChildByName ("IComponent"))
+                component.fromBase64Encoding (part->getAllSubText());
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    }
+
+    juce::Rectangle<int> resizeTo (int w, int h)
+    {
+        window->requestEditorSize (w, h);
+        pump (400);
+        return window->editorBounds();
+    }
+
+    //==============================================================================
+    // Runs xdotool with these arguments and lets both message loops see the result.
+    void xdotool (const juce::String& arguments, int settleMs = 120)
+    {
+        run (juce::StringArray::fromTokens ("xdotool " + arguments, false), settleMs);
+    }
+
+    // The window-relative pixel of a design point, as xdotool's "mousemove --window" takes it.
+    juce::String pointer (float designX, float designY) const
+    {
+        const auto area = editorArea();
+        const float scale = (float) area.getWidth() / 1000.0f;
+        return "mousemove --window " + windowId() + " " + juce::String (area.getX() + juce::roundToInt (designX * scale))
+             + " " + juce::String (area.getY() + juce::roundToInt (designY * scale));
+    }
+
+    void moveTo (float x, float y) { xdotool (pointer (x, y)); }
+    void click (float x, float y, int button = 1) { xdotool (pointer (x, y) + " click " + juce::String (button)); }
+    void doubleClick (float x, float y) { xdotool (pointer (x, y) + " click --repeat 2 --delay 80 1", 250); }
+    void altClick (float x, float y) { xdotool (pointer (x, y) + " keydown alt click 1 keyup alt"); }
+    void wheel (float x, float y, bool up) { xdotool (pointer (x, y) + (up ? " click 4" : " click 5")); }
+
+    // Presses at the first point, moves through the others in small steps and releases at the last.
+    void drag (std::initializer_list<juce::Point<float>> points)
+    {
+        auto it = points.begin();
+        xdotool (pointer (it->x, it->y) + " mousedown 1", 60);
+        for (++it; it != points.end(); ++it)
+            xdotool (pointer (it->x, it->y), 40);
+        xdotool ("mouseup 1");
+    }
+
+    // Types into whatever has the keyboard focus (the editor's window after a click in it).
+    void type (const juce::String& text) { run ({ "xdotool", "type", "--delay", "30", text }, 150); }
+    void key (const juce::String& name) { xdotool ("key " + name, 200); }
+
+    //==============================================================================
+    juce::Image capture() const { return captureXWindow (window->nativeWindowId(), editorArea()); }
+
+    // The colour the window shows at a design point.
+    juce::Colour shownAt (const juce::Image& shot, float designX, float designY) const
+    {
+        const float scale = (float) window->editorBounds().getWidth() / 1000.0f;
+        return shot.getPixelAt (juce::roundToInt (designX * scale), juce::roundToInt (designY * scale));
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<host::RealtimeAudio> audio;
+    std::unique_ptr<host::EditorWindowHost> window;
+
+private:
+    void run (const juce::StringArray& command, int settleMs)
+    {
+        juce::ChildProcess process;
+        ASSERT_TRUE (process.start (command)) << "xdotool is needed (scripts/install-deps.sh)";
+        process.waitForProcessToFinish (5000);
+        EXPECT_EQ (process.getExitCode(), 0u) << command.joinIntoString (" ");
+        pump (settleMs);
+    }
+
+    juce::String windowId() const { return juce::String ((juce::uint64) window->nativeWindowId()); }
+
+    juce::Rectangle<int> editorArea() const
+    {
+        auto* top = window->topLevelWindow();
+        return top->getLocalArea (window->editor(), window->editor()->getLocalBounds());
+    }
+};
+
+// Within 3 steps per channel of the expected colour; says what was shown when not.
+inline ::testing::AssertionResult isNear (juce::Colour shown, juce::uint32 expected, int tolerance = 3)
+{
+    const juce::Colour e (expected);
+    if (std::abs (shown.getRed() - e.getRed()) <= tolerance && std::abs (shown.getGreen() - e.getGreen()) <= tolerance
+        && std::abs (shown.getBlue() - e.getBlue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shown " << shown.toDisplayString (false) << ", expected "
+                                         << e.toDisplayString (false);
+}
+
+} // namespace reso::test

@@ -1,0 +1,105 @@
+#include "visualisation/DepthTable.h"
+#include "visualisation/DisplayGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+using namespace reso;
+
+struct FrequencyX
+{
+    double hz, x;
+};
+
+class FrequencyAxis : public ::testing::TestWithParam<FrequencyX>
+{
+};
+
+TEST_P (FrequencyAxis, MapsBothWays)
+{
+    const auto c = GetParam();
+    EXPECT_NEAR (grid::xOfFrequency (c.hz), c.x, 1.0e-9);
+    EXPECT_NEAR (grid::frequencyOfX (c.x), c.hz, c.hz * 1.0e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P (Anchors, FrequencyAxis,
+                          ::testing::Values (FrequencyX { 63.0, 36.0 }, FrequencyX { 1000.0, 361.5308786111012 },
+                                             FrequencyX { 16000.0, 688.0 }));
+
+struct GridPoint
+{
+    int index;
+    double hz;
+};
+
+class GridFrequencies : public ::testing::TestWithParam<GridPoint>
+{
+};
+
+TEST_P (GridFrequencies, AreTheAxisAtTheGridX)
+{
+    const auto c = GetParam();
+    EXPECT_NEAR (grid::frequencies()[(size_t) c.index], c.hz, c.hz * 1.0e-9);
+    EXPECT_EQ (grid::indexOfX (grid::xOf (c.index)), c.index);
+}
+
+INSTANTIATE_TEST_SUITE_P (EndsAndAnchors, GridFrequencies,
+                          ::testing::Values (GridPoint { 0, 51.38318979107052 }, GridPoint { 12, 63.0 },
+                                             GridPoint { 338, 16000.0 }, GridPoint { 350, 19617.31072163162 }));
+
+TEST (DisplayGrid, SceneXRoundsToTheNearestPointAndClamps)
+{
+    EXPECT_EQ (grid::indexOfX (12.99), 0);
+    EXPECT_EQ (grid::indexOfX (13.0), 1) << "halfway rounds away from zero";
+    EXPECT_EQ (grid::indexOfX (361.53), 175);
+    EXPECT_EQ (grid::indexOfX (grid::xOfFrequency (20.0)), 0) << "20 Hz lies left of the view";
+    EXPECT_EQ (grid::indexOfX (5000.0), 350);
+    EXPECT_EQ (grid::indexOfX (std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+TEST (DisplayGrid, LevelHeightIsTwoUnitsPerDbAboveTheFloor)
+{
+    EXPECT_EQ (grid::levelHeight (-120.0), 0.0);
+    EXPECT_EQ (grid::levelHeight (-84.0), 0.0);
+    EXPECT_EQ (grid::levelHeight (-6.0), 156.0);
+    EXPECT_EQ (grid::levelHeight (0.0), 168.0);
+}
+
+struct DepthCase
+{
+    double depth, mode, db;
+};
+
+class DepthTable : public ::testing::TestWithParam<DepthCase>
+{
+};
+
+TEST_P (DepthTable, GivesTheLargestCut)
+{
+    const auto c = GetParam();
+    EXPECT_NEAR (depthDb (c.depth, c.mode), c.db, 1.0e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    SoftAndHard, DepthTable,
+    ::testing::Values (DepthCase { 0.0, 0.0, 0.0 }, DepthCase { 0.05, 0.0, 0.11 }, DepthCase { 0.05, 1.0, 0.16 },
+                       DepthCase { 0.525, 0.0, 4.57 + 0.5 * (4.86 - 4.57) },
+                       DepthCase { 0.525, 1.0, 5.84 + 0.5 * (6.17 - 5.84) }, DepthCase { 0.31, 0.0, 3.08 + 0.2 * (3.56 - 3.08) },
+                       DepthCase { 1.0, 0.0, 6.82 }, DepthCase { 1.0, 1.0, 8.29 },
+                       DepthCase { 1.0, 0.5, 6.82 },   // 0.5 is still "SOFT"
+                       DepthCase { 1.7, 1.0, 8.29 },   // clamped
+                       DepthCase { -0.2, 1.0, 0.0 },   // clamped
+                       DepthCase { std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0 }));
+
+TEST (DepthTable, LastEntryIsTheDepthOfOne)
+{
+    EXPECT_EQ (maximumDepthDb (0.0), depthDb (1.0, 0.0));
+    EXPECT_EQ (maximumDepthDb (1.0), depthDb (1.0, 1.0));
+}
+
+} // namespace
