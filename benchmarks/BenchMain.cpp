@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -13,7 +14,7 @@
 // time per hop, the real-time factor and the ratio to one FFTW forward + inverse pair of the same size per
 // channel, followed by the set-up times, the history view's frame times (wall clock and thread CPU time; the
 // goals are judged on CPU time, which other work on a shared machine does not inflate), the heap per
-// instance and the project's goals.
+// instance, the cost of single host blocks (median and worst) and the project's goals.
 
 namespace
 {
@@ -82,7 +83,8 @@ private:
 
 double nsPerHop (const Row& row) { return row.cpuSeconds * 1e9 / row.hops; }
 
-void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemoryReport& memory)
+void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemoryReport& memory,
+                   const reso::bench::BlockSpikeReport* spikes)
 {
     std::map<int, double> fftwPair; // ns per pair by size
     for (const auto& row : rows)
@@ -91,7 +93,9 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
 
     std::printf ("\n%-34s %3s %12s %12s %14s\n", "case", "ch", "ns/hop", "x real time", "x FFTW pair/ch");
     std::printf ("%s\n", std::string (79, '-').c_str());
-    double worstMonoRatio = 0.0, normalStereo = 1e30;
+    double worstEngineRatio = 0.0;
+    std::string worstEngineCase = "-";
+    std::map<std::string, double> slowestProcessor; // real-time factor by quality, over the block sizes
     for (const auto& row : rows)
     {
         if (row.hops <= 0)
@@ -104,11 +108,18 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
         {
             const double r = ns / row.channels / reference->second;
             std::snprintf (ratio, sizeof (ratio), "%.2f", r);
-            if (row.name.rfind ("engine/mono/", 0) == 0)
-                worstMonoRatio = std::max (worstMonoRatio, r);
+            if (row.name.rfind ("engine/", 0) == 0 && r > worstEngineRatio)
+            {
+                worstEngineRatio = r;
+                worstEngineCase = row.name;
+            }
         }
-        if (row.name.rfind ("engine/stereo-", 0) == 0 && row.fftSize == 2048)
-            normalStereo = std::min (normalStereo, realTime);
+        if (row.name.rfind ("processor/stereo-", 0) == 0)
+        {
+            const auto quality = row.name.substr (17, row.name.find ('/', 17) - 17);
+            const auto known = slowestProcessor.find (quality);
+            slowestProcessor[quality] = known == slowestProcessor.end() ? realTime : std::min (known->second, realTime);
+        }
         std::printf ("%-34s %3d %12.0f %12.0f %14s\n", row.name.c_str(), row.channels, ns, realTime, ratio);
     }
 
@@ -156,23 +167,47 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
         std::printf ("  of which stereo engine N=%-5d    %7.2f MiB in use\n", reso::bench::qualitySizes[q],
                      mb ((double) memory.stereoEngineBytes[q]));
 
+    double spikeRatio = 0.0;
+    if (spikes != nullptr)
+    {
+        spikeRatio = spikes->worstSeconds / std::max (spikes->analysisHopSeconds, 1e-12);
+        std::printf ("\nhost blocks of 64 samples, NORMAL stereo, %d s, focus and a band automated on every block\n"
+                     "(CPU time of each block, cheapest of %d passes):\n",
+                     (int) std::lround (spikes->blocks * 64 / 48000.0), spikes->passes);
+        std::printf ("  median block                     %9.2f us\n", spikes->medianSeconds * 1e6);
+        std::printf ("  median block with a plain hop    %9.2f us\n", spikes->plainHopSeconds * 1e6);
+        std::printf ("  median block with analysis hop   %9.2f us\n", spikes->analysisHopSeconds * 1e6);
+        std::printf ("  worst block                      %9.2f us  (%s), %.2fx the analysis-hop block\n",
+                     spikes->worstSeconds * 1e6, spikes->worstKind, spikeRatio);
+    }
+
+    const auto met = [] (bool ok) { return ok ? "met" : "NOT met"; };
+    const auto processorGoal = [&] (const char* quality, const char* label, double goal) {
+        const auto found = slowestProcessor.find (quality);
+        if (found != slowestProcessor.end())
+            std::printf ("  %-58s %7.0fx  %s\n", label, found->second, met (found->second >= goal));
+    };
     std::printf ("\ngoals:\n");
-    std::printf ("  engine per hop within 3x the FFTW pair at every N (mono): worst %.2fx  %s\n", worstMonoRatio,
-                 worstMonoRatio <= 3.0 ? "met" : "NOT met");
-    std::printf ("  NORMAL stereo at least 400x real time (slowest mode):     %.0fx  %s\n", normalStereo,
-                 normalStereo >= 400.0 ? "met" : "NOT met");
-    std::printf ("  at most 4 MiB per instance (stereo, in use):              %.2f MiB  %s\n",
-                 mb ((double) memory.stereo.bytesInUse), mb ((double) memory.stereo.bytesInUse) <= 4.0 ? "met" : "NOT met");
+    std::printf ("  %-58s %7.2fx  %s (%s)\n", "engine per hop and channel within 5x the FFTW pair, every N:",
+                 worstEngineRatio, met (worstEngineRatio <= 5.0), worstEngineCase.c_str());
+    processorGoal ("NORMAL", "NORMAL stereo at least 250x real time (slowest block size):", 250.0);
+    processorGoal ("HIGH", "HIGH stereo at least 150x real time:", 150.0);
+    processorGoal ("LOW-LAT", "LOW LAT stereo at least 200x real time:", 200.0);
+    if (spikes != nullptr)
+        std::printf ("  %-58s %7.2fx  %s\n", "worst 64-sample block within 2x the analysis-hop block:", spikeRatio,
+                     met (spikeRatio <= 2.0));
+    std::printf ("  %-58s %7.2f MiB  %s\n", "at most 4 MiB per instance (stereo, in use):",
+                 mb ((double) memory.stereo.bytesInUse), met (mb ((double) memory.stereo.bytesInUse) <= 4.0));
     if (stepBuildMedian >= 0.0)
     {
-        std::printf ("  history view step + build at most 1 ms (median CPU):     %.3f ms (wall %.3f ms)  %s\n",
-                     stepBuildCpu, stepBuildMedian, stepBuildCpu <= 1.0 ? "met" : "NOT met");
-        std::printf ("  no allocation per frame after warm-up (step + build):     %.4f  %s\n", stepBuildAllocations,
-                     stepBuildAllocations == 0.0 ? "met" : "NOT met");
+        std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n", "history view step + build at most 1 ms (median CPU):",
+                     stepBuildCpu, met (stepBuildCpu <= 1.0), stepBuildMedian);
+        std::printf ("  %-58s %7.4f  %s\n", "no allocation per frame after warm-up (step + build):",
+                     stepBuildAllocations, met (stepBuildAllocations == 0.0));
     }
     if (renderMedian >= 0.0)
-        std::printf ("  software render at 1500 x 840 at most 12 ms (median CPU): %.3f ms (wall %.3f ms)  %s\n",
-                     renderCpu, renderMedian, renderCpu <= 12.0 ? "met" : "NOT met");
+        std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n", "software render at 1500 x 840 at most 12 ms (median CPU):",
+                     renderCpu, met (renderCpu <= 12.0), renderMedian);
 }
 
 } // namespace
@@ -181,16 +216,23 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce; // the parameter tree needs the message manager
 
-    // --table-only: print the summary alone, not every run
-    bool tableOnly = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string (argv[i]) == "--table-only")
-        {
+    // --table-only: print the summary alone, not every run; --no-spikes: leave out the block-cost measurement
+    bool tableOnly = false, spikes = true;
+    for (int i = 1; i < argc;)
+    {
+        const std::string option = argv[i];
+        if (option == "--table-only")
             tableOnly = true;
-            std::copy (argv + i + 1, argv + argc, argv + i);
-            --argc;
-            break;
+        else if (option == "--no-spikes")
+            spikes = false;
+        else
+        {
+            ++i;
+            continue;
         }
+        std::copy (argv + i + 1, argv + argc, argv + i);
+        --argc;
+    }
 
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
@@ -203,7 +245,8 @@ int main (int argc, char** argv)
 
     SummaryReporter reporter (! tableOnly);
     benchmark::RunSpecifiedBenchmarks (&reporter);
-    printSummary (reporter.rows, reso::bench::measureInstanceMemory());
+    const auto spikeReport = spikes ? reso::bench::measureBlockSpikes() : reso::bench::BlockSpikeReport {};
+    printSummary (reporter.rows, reso::bench::measureInstanceMemory(), spikes ? &spikeReport : nullptr);
     benchmark::Shutdown();
     return 0;
 }

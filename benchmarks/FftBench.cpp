@@ -4,11 +4,14 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
 #include <string>
 
 // The cost floor of a hop: one forward plus one inverse real transform of size N, with FFTW (single
 // precision, measured plans) and with the engine's own RealFft. The input is left untouched, so every
-// iteration transforms the same windowed programme.
+// iteration transforms the same windowed programme. A third row puts FFTW behind RealFft's interface (real and
+// imaginary parts in arrays of their own): the same pair plus the copies into and out of that layout, the
+// cheapest way FFTW could serve the engine without changing it.
 
 namespace
 {
@@ -24,31 +27,74 @@ std::vector<float> windowedFrame (int n)
     return frame;
 }
 
-void fftwPair (benchmark::State& state, int n)
+// Measured FFTW plans for one size, their buffers, and the windowed programme in the input.
+struct FftwPlans
 {
-    auto* input = fftwf_alloc_real ((size_t) n);
-    auto* output = fftwf_alloc_real ((size_t) n);
-    auto* spectrum = fftwf_alloc_complex ((size_t) n / 2 + 1);
-    auto forward = fftwf_plan_dft_r2c_1d (n, input, spectrum, FFTW_MEASURE);
-    auto inverse = fftwf_plan_dft_c2r_1d (n, spectrum, output, FFTW_MEASURE);
-
-    const auto frame = windowedFrame (n); // after planning: FFTW_MEASURE overwrites the arrays
-    std::copy (frame.begin(), frame.end(), input);
-
-    for (auto _ : state)
+    explicit FftwPlans (int n)
+        : input (fftwf_alloc_real ((size_t) n)), output (fftwf_alloc_real ((size_t) n)),
+          spectrum (fftwf_alloc_complex ((size_t) n / 2 + 1)),
+          forward (fftwf_plan_dft_r2c_1d (n, input, spectrum, FFTW_MEASURE)),
+          inverse (fftwf_plan_dft_c2r_1d (n, spectrum, output, FFTW_MEASURE))
     {
-        fftwf_execute (forward);
-        fftwf_execute (inverse); // destroys the spectrum, which the next forward rebuilds
-        benchmark::DoNotOptimize (output);
-        benchmark::ClobberMemory();
+        const auto frame = windowedFrame (n); // after planning: FFTW_MEASURE overwrites the arrays
+        std::copy (frame.begin(), frame.end(), input);
     }
 
+    ~FftwPlans()
+    {
+        fftwf_destroy_plan (forward);
+        fftwf_destroy_plan (inverse);
+        fftwf_free (input);
+        fftwf_free (output);
+        fftwf_free (spectrum);
+    }
+
+    FftwPlans (const FftwPlans&) = delete;
+    FftwPlans& operator= (const FftwPlans&) = delete;
+
+    float* input;
+    float* output;
+    fftwf_complex* spectrum;
+    fftwf_plan forward, inverse;
+};
+
+void fftwPair (benchmark::State& state, int n)
+{
+    FftwPlans fftw (n);
+    for (auto _ : state)
+    {
+        fftwf_execute (fftw.forward);
+        fftwf_execute (fftw.inverse); // destroys the spectrum, which the next forward rebuilds
+        benchmark::DoNotOptimize (fftw.output);
+        benchmark::ClobberMemory();
+    }
     describeCase (state, 1.0, n / 8 / sampleRate, 1, n);
-    fftwf_destroy_plan (forward);
-    fftwf_destroy_plan (inverse);
-    fftwf_free (input);
-    fftwf_free (output);
-    fftwf_free (spectrum);
+}
+
+void fftwInRealFftLayout (benchmark::State& state, int n)
+{
+    FftwPlans fftw (n);
+    std::vector<float> re ((size_t) n / 2 + 1), im ((size_t) n / 2 + 1);
+    for (auto _ : state)
+    {
+        fftwf_execute (fftw.forward);
+        for (size_t k = 0; k < re.size(); ++k)
+        {
+            re[k] = fftw.spectrum[k][0];
+            im[k] = fftw.spectrum[k][1];
+        }
+        benchmark::DoNotOptimize (re.data());
+        benchmark::DoNotOptimize (im.data());
+        for (size_t k = 0; k < re.size(); ++k)
+        {
+            fftw.spectrum[k][0] = re[k];
+            fftw.spectrum[k][1] = im[k];
+        }
+        fftwf_execute (fftw.inverse);
+        benchmark::DoNotOptimize (fftw.output);
+        benchmark::ClobberMemory();
+    }
+    describeCase (state, 1.0, n / 8 / sampleRate, 1, n);
 }
 
 void realFftPair (benchmark::State& state, int n)
@@ -76,6 +122,8 @@ void reso::bench::registerFftBenchmarks()
     for (int size : qualitySizes)
     {
         benchmark::RegisterBenchmark (("fft/fftw-pair/" + std::to_string (size)).c_str(), fftwPair, size)
+            ->Unit (benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark (("fft/fftw-realfft-layout/" + std::to_string (size)).c_str(), fftwInRealFftLayout, size)
             ->Unit (benchmark::kMicrosecond);
         benchmark::RegisterBenchmark (("fft/realfft-pair/" + std::to_string (size)).c_str(), realFftPair, size)
             ->Unit (benchmark::kMicrosecond);

@@ -6,22 +6,29 @@
 
 #include <string>
 
-// The processor as a host drives it: stereo, "NORMAL", default parameters, host blocks of 32 to 4096
-// samples (cut into chunks of at most 1024 inside). The cost per hop should not depend on the block size.
-// Also the time of prepareToPlay and of a fresh instance, and the heap an instance takes.
+// The processor as a host drives it: stereo, default parameters, "NORMAL" in host blocks of 32 to 4096 samples
+// (cut into chunks of at most 1024 inside), "LOW LAT" and "HIGH" in blocks of 256. The cost per hop should not
+// depend on the block size. Also the time of prepareToPlay and of a fresh instance, and the heap an instance
+// takes.
 
 namespace
 {
 
 using namespace reso::bench;
 
-constexpr int normalSize = 2048;
-constexpr int normalHop = normalSize / 8;
+struct ProcessorCase
+{
+    int quality; // index of the "quality" choice
+    int blockSize;
+};
 
-void processorBlocks (benchmark::State& state, int blockSize)
+void processorBlocks (benchmark::State& state, ProcessorCase c)
 {
     const auto& signal = programme();
+    const int blockSize = c.blockSize;
     auto processor = reso::test::makePrepared (sampleRate, 2, blockSize);
+    reso::test::setPlain (*processor, "quality", (float) c.quality);
+    processor->prepareToPlay (sampleRate, blockSize);
 
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     float* channels[] = { left.data(), right.data() };
@@ -38,7 +45,8 @@ void processorBlocks (benchmark::State& state, int blockSize)
 
     runSettledThenMeasure (state, blockSize, step, left.data(), right.data());
 
-    describeCase (state, (double) blockSize / normalHop, blockSize / sampleRate, 2, normalSize);
+    const int fftSize = qualitySizes[c.quality];
+    describeCase (state, (double) blockSize / (fftSize / 8), blockSize / sampleRate, 2, fftSize);
 }
 
 void prepareAgain (benchmark::State& state)
@@ -68,9 +76,12 @@ InstanceMemory measure (int channels)
 
 void reso::bench::registerProcessorBenchmarks()
 {
-    for (int block : { 32, 64, 256, 1024, 4096 })
-        benchmark::RegisterBenchmark (("processor/stereo-NORMAL/block" + std::to_string (block)).c_str(),
-                                      processorBlocks, block)
+    const char* qualityNames[] = { "LOW-LAT", "NORMAL", "HIGH" };
+    const ProcessorCase cases[] = { { 1, 32 }, { 1, 64 }, { 1, 256 }, { 1, 1024 }, { 1, 4096 }, { 0, 256 }, { 2, 256 } };
+    for (const auto& c : cases)
+        benchmark::RegisterBenchmark ((std::string ("processor/stereo-") + qualityNames[c.quality] + "/block"
+                                       + std::to_string (c.blockSize)).c_str(),
+                                      processorBlocks, c)
             ->Unit (benchmark::kMicrosecond);
 
     benchmark::RegisterBenchmark ("setup/prepareToPlay", prepareAgain)->Unit (benchmark::kMillisecond);

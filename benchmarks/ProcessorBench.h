@@ -22,4 +22,17 @@ struct InstanceMemoryReport
 
 InstanceMemoryReport measureInstanceMemory();
 
+// CPU time of single 64-sample host blocks, "NORMAL" stereo with automation on every block.
+struct BlockSpikeReport
+{
+    int passes = 0, blocks = 0;
+    double medianSeconds = 0.0;       // the median block, any kind
+    double analysisHopSeconds = 0.0;  // the median block that carries an analysis hop
+    double plainHopSeconds = 0.0;     // the median block that carries a hop without analysis
+    double worstSeconds = 0.0;        // the most expensive block
+    const char* worstKind = "";       // what that block carried
+};
+
+BlockSpikeReport measureBlockSpikes();
+
 } // namespace reso::bench

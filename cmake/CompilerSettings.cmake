@@ -10,8 +10,18 @@ function(orvel_set_warnings target)
     endif()
 endfunction()
 
-# Never fast-math: the engine relies on NaN checks.
+# Release builds the framework, the processor, the tools and the tests at -O2 (smaller and quicker to compile);
+# the engine, where the audio time goes, adds -O3 (orvel_optimise_fully below). Never -ffast-math or -Ofast: the
+# engine relies on NaN checks and on results that do not depend on the compiler's reordering.
 string(REGEX REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+
+# -O3 for a target in Release builds: GCC vectorises the per-bin loops only from -O3 on. In every build, the
+# target's floating-point operations are taken not to trap and its math functions not to set errno: the
+# results stay exactly the same (no reordering, NaN and infinity kept), but GCC may then turn a select on a
+# comparison into a blend, and vectorise the loops that have one.
+function(orvel_optimise_fully target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O3> -fno-trapping-math -fno-math-errno)
+endfunction()
 
 if(ORVEL_SANITIZE STREQUAL "address")
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -1,6 +1,8 @@
 #include "BandGainComputer.h"
 
 #include "FastMath.h"
+#include "Sums.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +22,8 @@ float onePole (double dtMs, double tauMs) noexcept
 
 float smoothstep (float x) noexcept
 {
-    if (x <= 0.0f)
-        return 0.0f;
-    if (x >= 1.0f)
-        return 1.0f;
-    return x * x * (3.0f - 2.0f * x);
+    const float inside = x * x * (3.0f - 2.0f * x);
+    return x <= 0.0f ? 0.0f : (x >= 1.0f ? 1.0f : inside);
 }
 
 int nearest (double x) noexcept { return (int) std::lround (x); }
@@ -119,6 +118,21 @@ void BandGainComputer::prepare (int fftSize, double rate, const EngineConfig& cf
             presenceBand[(size_t) b] + (presenceBand[(size_t) b + 1] - presenceBand[(size_t) b]) * frac;
     }
 
+    // the bins of each band: binBand never decreases with k, so band b has bins bandBins[b] .. bandBins[b + 1] - 1
+    bandBins.assign (nb + 1, bins);
+    for (int k = bins - 1; k >= 0; --k)
+        for (int b = binBand[(size_t) k]; b >= 0 && bandBins[(size_t) b] > k; --b)
+            bandBins[(size_t) b] = k;
+    // from this bin on, every band that has bins spans at least eight
+    longRunsFrom = bins;
+    for (int b = numBands - 1; b >= 0; --b)
+    {
+        const int span = bandBins[(size_t) b + 1] - bandBins[(size_t) b];
+        if (span > 0 && span < 8)
+            break;
+        longRunsFrom = std::min (longRunsFrom, bandBins[(size_t) b]);
+    }
+
     // update rate and smoothing
     const double periodMs = std::max (periodSamples, 1) * 1000.0 / sampleRate;
     divisor = std::max (1, nearest (config.bandUpdateMs / periodMs));
@@ -138,7 +152,7 @@ void BandGainComputer::prepare (int fftSize, double rate, const EngineConfig& cf
     wideInv.assign (nb, 1.0);
     smallBias.assign (nb, 0.0f);
     for (auto* v : { &narrowDb, &wideDb, &narrowSm, &wideSm, &narrowLower, &wideLower, &modulation, &excess, &amount,
-             &cut, &gainDb })
+             &cut, &gainDb, &floorDb, &overDb })
         v->assign (nb, 0.0f);
     hold.assign (nb, 0);
     bandPrefix.assign (nb + 1, 0.0);
@@ -213,42 +227,95 @@ void BandGainComputer::updateBallistics (float attackScale, float releaseScale) 
     slowCoeff = onePole (updateIntervalMs, w);
 }
 
-void BandGainComputer::bandMeans (const std::vector<float>& power, const std::vector<int>& lo,
+RESO_VECTOR_CLONES void BandGainComputer::bandMeans (const std::vector<float>& power, const std::vector<int>& lo,
     const std::vector<int>& hi, const std::vector<double>& inv, float* out) noexcept
 {
     const bool logMeans = config.logDomainMeans;
-    binPrefix[(size_t) sumFirst] = 0.0;
-    for (int k = sumFirst; k <= sumLast; ++k)
+    const float* values = power.data();
+    if (logMeans)
     {
-        const float v = logMeans ? fastmath::powerToDb (power[(size_t) k] + 1e-20f) : power[(size_t) k];
-        binPrefix[(size_t) k + 1] = binPrefix[(size_t) k] + v;
+        float* db = binDb.data();
+        for (int k = sumFirst; k <= sumLast; ++k)
+            db[k] = fastmath::powerToDb (values[k] + 1e-20f);
+        values = db;
     }
+    prefixSums (values + sumFirst, sumLast - sumFirst + 1, binPrefix.data() + sumFirst);
 
-    for (size_t i = 0; i < (size_t) numBands; ++i)
+    const double* P = binPrefix.data();
+    const int* from = lo.data();
+    const int* to = hi.data();
+    const double* scale = inv.data();
+    const int count = numBands;
+    for (int i = 0; i < count; ++i)
     {
-        const double mean = (binPrefix[(size_t) hi[i] + 1] - binPrefix[(size_t) lo[i]]) * inv[i];
-        out[i] = logMeans ? (float) mean : fastmath::powerToDb ((float) (mean + 1e-20));
+        const double mean = (P[to[i] + 1] - P[from[i]]) * scale[i];
+        out[i] = logMeans ? (float) mean : (float) (mean + 1e-20);
+    }
+    if (! logMeans)
+        for (int i = 0; i < count; ++i)
+            out[i] = fastmath::powerToDb (out[i]);
+}
+
+RESO_VECTOR_CLONES void BandGainComputer::boxSmooth (const float* in, float* out, int halfBands, int passes) noexcept
+{
+    const int last = numBands - 1;
+    const double* P = bandPrefix.data();
+    for (int p = 0; p < passes; ++p)
+    {
+        prefixSums (p == 0 ? in : out, numBands, bandPrefix.data());
+        // the window is cut short at both ends; in between it is 2 halfBands + 1 bands wide
+        const auto mean = [P] (int lo, int hi) { return (float) ((P[hi + 1] - P[lo]) * reciprocal (hi - lo + 1)); };
+        const int leftEnd = std::min (halfBands, last + 1);
+        const int rightStart = std::max (last - halfBands + 1, leftEnd);
+        for (int i = 0; i < leftEnd; ++i)
+            out[i] = mean (0, std::min (i + halfBands, last));
+        const double full = reciprocal (2 * halfBands + 1);
+        for (int i = leftEnd; i < rightStart; ++i)
+            out[i] = (float) ((P[i + halfBands + 1] - P[i - halfBands]) * full);
+        for (int i = rightStart; i <= last; ++i)
+            out[i] = mean (std::max (i - halfBands, 0), last);
     }
 }
 
-void BandGainComputer::boxSmooth (const float* in, float* out, int halfBands, int passes) noexcept
+// v[band of k] + (v[next band] - v[band of k]) * fraction of k, for bins from .. to and each of the count
+// band arrays v: band by band over the bins that map to it, so that the inner loop runs over contiguous bins.
+// Inlined into compute, so that its AVX2 copy has one too.
+template <int count>
+__attribute__ ((always_inline)) inline void BandGainComputer::toBins (const float* const (&v)[count], float* const (&out)[count], int from, int to) const noexcept
 {
-    const int last = numBands - 1;
-    for (int p = 0; p < passes; ++p)
+    if (from > to)
+        return;
+    const float* frac = binFrac.data();
+    const int* band = binBand.data();
+
+    // bin by bin where bands are narrower than a few bins (the values of a bin's band looked up)
+    const int perBin = std::min (to + 1, std::max (from, longRunsFrom));
+    for (int k = from; k < perBin; ++k)
     {
-        const float* src = p == 0 ? in : out;
-        for (int i = 0; i <= last; ++i)
-            bandPrefix[(size_t) i + 1] = bandPrefix[(size_t) i] + src[i];
-        for (int i = 0; i <= last; ++i)
+        const int b = band[k];
+        const float f = frac[k];
+        for (int j = 0; j < count; ++j)
+            out[j][k] = v[j][b] + (v[j][b + 1] - v[j][b]) * f;
+    }
+
+    // band by band where they are wider
+    if (perBin > to)
+        return;
+    for (int b = band[perBin]; b <= band[to]; ++b)
+    {
+        const int start = std::max (bandBins[(size_t) b], perBin);
+        const int end = std::min (bandBins[(size_t) b + 1] - 1, to);
+        for (int j = 0; j < count; ++j)
         {
-            const int lo = std::max (i - halfBands, 0);
-            const int hi = std::min (i + halfBands, last);
-            out[i] = (float) ((bandPrefix[(size_t) hi + 1] - bandPrefix[(size_t) lo]) / (hi - lo + 1));
+            const float base = v[j][b], step = v[j][b + 1] - v[j][b];
+            float* o = out[j];
+            for (int k = start; k <= end; ++k)
+                o[k] = base + step * frac[k];
         }
     }
 }
 
-void BandGainComputer::compute (const float* levelDb, const BlockControls& controls, const float* curve) noexcept
+RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const BlockControls& controls, const float* curve) noexcept
 {
     if (! isEnabled || levelDb == nullptr)
         return;
@@ -267,20 +334,21 @@ void BandGainComputer::compute (const float* levelDb, const BlockControls& contr
     }
 
     // smoothed bin powers
-    for (int k = sumFirst; k <= sumLast; ++k)
+    float* slow = slowPower.data();
+    float* fast = fastPower.data();
+    if (firstFrame)
     {
-        const float p = fastmath::dbToPower (levelDb[k]);
-        auto& slow = slowPower[(size_t) k];
-        auto& fast = fastPower[(size_t) k];
-        if (firstFrame)
+        for (int k = sumFirst; k <= sumLast; ++k)
+            slow[k] = fast[k] = fastmath::dbToPower (levelDb[k]);
+    }
+    else
+    {
+        const float slowStep = slowCoeff, fastStep = fastCoeff;
+        for (int k = sumFirst; k <= sumLast; ++k)
         {
-            slow = p;
-            fast = p;
-        }
-        else
-        {
-            slow += (p - slow) * slowCoeff;
-            fast += (p - fast) * fastCoeff;
+            const float p = fastmath::dbToPower (levelDb[k]);
+            slow[k] += (p - slow[k]) * slowStep;
+            fast[k] += (p - fast[k]) * fastStep;
         }
     }
     firstFrame = false;
@@ -306,8 +374,8 @@ void BandGainComputer::compute (const float* levelDb, const BlockControls& contr
         {
             for (size_t i = 0; i < (size_t) numBands; ++i)
             {
-                narrowLower[i] = std::min (narrowLower[i], narrowDb[i]);
-                wideLower[i] = std::min (wideLower[i], wideDb[i]);
+                narrowLower[i] = fastmath::minOf (narrowLower[i], narrowDb[i]);
+                wideLower[i] = fastmath::minOf (wideLower[i], wideDb[i]);
             }
             boxSmooth (narrowLower.data(), narrowLower.data(), envelopeHalfBands, 3);
             boxSmooth (wideLower.data(), wideLower.data(), envelopeHalfBands, 3);
@@ -354,96 +422,105 @@ void BandGainComputer::compute (const float* levelDb, const BlockControls& contr
     if (config.modulationSmoothBands > 0)
         boxSmooth (modulation.data(), modulation.data(), config.modulationSmoothBands, 1);
 
-    for (size_t i = 0; i < (size_t) numBands; ++i)
+    // the floor each band's level is measured against, with the band's correction and the sensitivity curve
+    const int count = numBands;
+    float* floor = floorDb.data();
     {
-        const float m = modulation[i];
-        const float transient =
-            smoothstep ((m >= 0.0f ? m - transientOffset : -m - config.transientNegOffsetDb) / transientRange);
-
-        float f;
+        const float* narrowLevel = narrowSm.data();
+        const float* wideLevel = wideSm.data();
+        const float* wideNow = wideDb.data();
+        const float* correction = bandCorrDb.data();
+        const float blend = config.floorBlend;
         switch (config.floorMode)
         {
-            case 0:
-                f = std::max (narrowSm[i], wideSm[i]);
-                break;
-            case 1:
-                f = narrowSm[i];
-                break;
-            case 2:
-                f = wideSm[i];
-                break;
-            default:
-                f = wideSm[i] + (wideDb[i] - wideSm[i]) * config.floorBlend;
-                break;
+            case 0: for (int i = 0; i < count; ++i) floor[i] = std::max (narrowLevel[i], wideLevel[i]); break;
+            case 1: std::copy (narrowLevel, narrowLevel + count, floor); break;
+            case 2: std::copy (wideLevel, wideLevel + count, floor); break;
+            default: for (int i = 0; i < count; ++i) floor[i] = wideLevel[i] + (wideNow[i] - wideLevel[i]) * blend; break;
         }
-        f += bandCorrDb[i];
+        for (int i = 0; i < count; ++i)
+            floor[i] += correction[i];
         if (curve != nullptr)
-            f += curve[bandCurveBin[i]];
-        f -= threshold;
-
-        float e;
-        if (config.kneeDb > 0.0f)
-            e = config.kneeDb * (float) std::log1p (std::exp ((double) std::min (f / config.kneeDb, 30.0f)));
-        else
-            e = std::max (f, 0.0f);
-        amount[i] = (1.0f - std::exp (-e / amountScale)) * depthRamp * gateValue;
-
-        excess[i] = (narrowDb[i] - narrowSm[i]) + transient * m;
-
-        const float bias = smallBias[i] + config.excessBiasDb;
-        float o = excess[i] / excessScale - selOffset - envelopeBlend * config.envelopeOffsetDb - bias;
-        if (kneeWidth > 0.0f)
-        {
-            if (o <= -0.5f * kneeWidth)
-                o = 0.0f;
-            else if (o < 0.5f * kneeWidth)
-                o = (o + 0.5f * kneeWidth) * (o + 0.5f * kneeWidth) / (2.0f * kneeWidth);
-        }
-        else
-        {
-            o = std::max (o, 0.0f);
-        }
-        float q = std::min (o / biasRamp, 1.0f) * bias + o;
-        if (config.cutCurve != 1.0f && q > 0.0f)
-            q = config.cutCurveRefDb * std::pow (q / config.cutCurveRefDb, config.cutCurve);
-
-        cut[i] = std::min (amount[i] * cutFactor * presenceBand[i] * q, config.maxCutDb);
+            for (int i = 0; i < count; ++i)
+                floor[i] += curve[bandCurveBin[(size_t) i]];
     }
 
-    // attack, hold and release per band
-    for (size_t i = 0; i < (size_t) numBands; ++i)
+    // amount, excess and cut of every band: no branches, so the loops vectorise
     {
-        const float target = -cut[i];
-        float c = gainDb[i];
-        if (c > target)
-        {
-            hold[i] = holdFrameCount;
-            c += (target - c) * attackCoeff;
-        }
-        else if (hold[i] < 1)
-        {
-            c += (target - c) * releaseCoeff;
-        }
+        using namespace fastmath;
+        const float* M = modulation.data();
+        const float* narrowLevel = narrowDb.data();
+        const float* narrowSmooth = narrowSm.data();
+        const float* biasOf = smallBias.data();
+        const float* presence = presenceBand.data();
+        float* amountOut = amount.data();
+        float* excessOut = excess.data();
+        float* over = overDb.data();
+        const float negativeOffset = config.transientNegOffsetDb, kneeDb = config.kneeDb;
+        const float biasDb = config.excessBiasDb, envelopeOffset = envelopeBlend * config.envelopeOffsetDb;
+        const float halfKnee = 0.5f * kneeWidth, kneeSpan = 2.0f * kneeWidth;
+        // the level over the threshold through a soft-plus knee (or a hard one), saturating towards 1
+        const auto amountOf = [&] (float e) { return (1.0f - fastmath::exp (-e / amountScale)) * depthRamp * gateValue; };
+        if (kneeDb > 0.0f)
+            for (int i = 0; i < count; ++i)
+                amountOut[i] = amountOf (kneeDb * softPlus (minOf ((floor[i] - threshold) / kneeDb, 30.0f)));
         else
+            for (int i = 0; i < count; ++i)
+                amountOut[i] = amountOf (maxOf (floor[i] - threshold, 0.0f));
+        for (int i = 0; i < count; ++i)
         {
-            --hold[i];
+            const float m = M[i];
+            const float transient = smoothstep ((m >= 0.0f ? m - transientOffset : -m - negativeOffset) / transientRange);
+            excessOut[i] = (narrowLevel[i] - narrowSmooth[i]) + transient * m;
+
+            // the excess over its bias through a quadratic knee, with the bias added back above biasRamp
+            const float bias = biasOf[i] + biasDb;
+            const float o = excessOut[i] / excessScale - selOffset - envelopeOffset - bias;
+            const float inKnee = (o + halfKnee) * (o + halfKnee) / kneeSpan;
+            const float kneed = kneeWidth > 0.0f ? (o <= -halfKnee ? 0.0f : (o < halfKnee ? inKnee : o)) : maxOf (o, 0.0f);
+            over[i] = minOf (kneed / biasRamp, 1.0f) * bias + kneed;
         }
-        gainDb[i] = c > -0.005f ? 0.0f : c;
+        if (config.cutCurve != 1.0f)
+            for (int i = 0; i < count; ++i)
+                if (over[i] > 0.0f)
+                    over[i] = config.cutCurveRefDb * std::pow (over[i] / config.cutCurveRefDb, config.cutCurve);
+
+        float* cutOut = cut.data();
+        const float maxCut = config.maxCutDb;
+        for (int i = 0; i < count; ++i)
+            cutOut[i] = minOf (amountOut[i] * cutFactor * presence[i] * over[i], maxCut);
     }
 
-    // back onto the bins
-    const auto interpolate = [this] (const std::vector<float>& v, int k)
+    // attack (and the hold restarts) while the cut deepens, then the hold counts down, then release; written
+    // with selects only, so that the loop vectorises
     {
-        const auto b = (size_t) binBand[(size_t) k];
-        return v[b] + (v[b + 1] - v[b]) * binFrac[(size_t) k];
-    };
-    for (int k = 0; k < bins; ++k)
-        amountBins[(size_t) k] = interpolate (amount, k);
-    for (int k = outFirst; k <= outLast; ++k)
-    {
-        excessBins[(size_t) k] = interpolate (excess, k);
-        gainBins[(size_t) k] = interpolate (gainDb, k);
+        const float* cuts = cut.data();
+        float* gains = gainDb.data();
+        int* holds = hold.data();
+        const float attack = attackCoeff, release = releaseCoeff;
+        const int holdLength = holdFrameCount;
+        for (int i = 0; i < count; ++i)
+        {
+            const float target = -cuts[i], c = gains[i];
+            const int held = holds[i];
+            const bool attacking = c > target;
+            const bool releasing = ! attacking & (held < 1);
+            const float moved = c + (target - c) * (attacking ? attack : release);
+            const float next = attacking | releasing ? moved : c;
+            holds[i] = attacking ? holdLength : (releasing ? held : held - 1);
+            gains[i] = next > -0.005f ? 0.0f : next;
+        }
     }
+
+    // back onto the bins: the amount everywhere, excess and gain too over the output range
+    const float* const amountOnly[1] = { amount.data() };
+    float* const amountOut[1] = { amountBins.data() };
+    const float* const all[3] = { amount.data(), excess.data(), gainDb.data() };
+    float* const allOut[3] = { amountBins.data(), excessBins.data(), gainBins.data() };
+    const int below = std::min (outFirst, bins) - 1, above = std::max (outLast, below) + 1;
+    toBins (amountOnly, amountOut, 0, below);
+    toBins (all, allOut, below + 1, above - 1);
+    toBins (amountOnly, amountOut, above, bins - 1);
 }
 
 } // namespace reso

@@ -72,6 +72,8 @@ private:
         const std::vector<double>& inv, float* out) noexcept;
     void boxSmooth (const float* in, float* out, int halfBands, int passes) noexcept; // in may equal out
     float presenceAt (double hz) const noexcept;
+    template <int count>
+    void toBins (const float* const (&v)[count], float* const (&out)[count], int from, int to) const noexcept;
 
     EngineConfig config;
     bool isEnabled = false;
@@ -100,11 +102,13 @@ private:
     // band state
     std::vector<float> narrowDb, wideDb, narrowSm, wideSm, narrowLower, wideLower;
     std::vector<float> modulation, excess, amount, cut, gainDb;
+    std::vector<float> floorDb, overDb; // per frame: the level a band is measured against, its excess after the knee
     std::vector<int> hold;
     std::vector<double> bandPrefix;
 
     // per bin
-    std::vector<int> binBand;
+    std::vector<int> binBand, bandBins; // band of each bin; first bin of each band (and one past the last)
+    int longRunsFrom = 0;               // first bin from which every band with bins spans eight or more
     std::vector<float> binFrac, presenceBins, slowPower, fastPower, binDb;
     std::vector<double> binPrefix;
     std::vector<float> amountBins, excessBins, gainBins;

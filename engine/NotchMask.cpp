@@ -1,6 +1,7 @@
 #include "NotchMask.h"
 
 #include "FastMath.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,6 @@ namespace reso
 
 namespace
 {
-constexpr float pi = 3.14159265358979f;
-
 float onePole (double dtMs, double tauMs) noexcept
 {
     return tauMs > 0.0 ? (float) (1.0 - std::exp (-dtMs / tauMs)) : 1.0f;
@@ -66,7 +65,7 @@ float NotchMask::strength (float levelDb, const BlockControls& controls, const E
     return u * u * (3.0f - 2.0f * u);
 }
 
-void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& controls, int firstBin, int lastBin,
+RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& controls, int firstBin, int lastBin,
     const float* amountPerBin, const float* presencePerBin) noexcept
 {
     std::fill (rawGains.begin(), rawGains.end(), 0.0f);
@@ -134,60 +133,81 @@ void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& 
         const float to = std::min ((float) hi, std::ceil (peak.fracBin + halfWidth));
         if (! (from <= to))
             continue;
+        // a flat top, then a raised-cosine flank down to 0 at halfWidth
+        const float centre = peak.fracBin, slope = halfWidth - flat;
         for (int j = (int) from; j <= (int) to; ++j)
         {
-            const float d = std::abs ((float) j - peak.fracBin);
-            if (! (d < halfWidth))
-                continue;
-            const float t = d <= flat ? 0.0f : (d - flat) / (halfWidth - flat);
-            raw[j] = std::min (raw[j], -depth * 0.5f * (1.0f + std::cos (pi * t)));
+            const float d = std::abs ((float) j - centre);
+            const float t = d <= flat ? 0.0f : (d - flat) / slope;
+            const float notch = d < halfWidth ? -depth * fastmath::raisedCosine (t) : 0.0f;
+            raw[j] = fastmath::minOf (raw[j], notch);
         }
     }
 
-    if (config.notchSmoothingOn)
+    if (config.notchSmoothingOn && lo <= hi)
     {
-        for (int j = lo; j <= hi; ++j)
-        {
-            const float left = raw[std::max (j - 1, 0)];
-            const float right = raw[std::min (j + 1, bins - 1)];
-            scratch[(size_t) j] = std::min (raw[j], 0.25f * left + 0.5f * raw[j] + 0.25f * right);
-        }
-        for (int j = lo; j <= hi; ++j)
-            raw[j] = scratch[(size_t) j];
+        // a three-tap average that may only deepen a bin; at the ends of the bin range the end bin stands in
+        // for its missing neighbour
+        float* smoothed = scratch.data();
+        const auto smooth = [raw] (int j, float left, float right) {
+            return fastmath::minOf (raw[j], 0.25f * left + 0.5f * raw[j] + 0.25f * right);
+        };
+        const int last = bins - 1;
+        smoothed[lo] = smooth (lo, raw[std::max (lo - 1, 0)], raw[std::min (lo + 1, last)]);
+        for (int j = lo + 1; j < hi; ++j)
+            smoothed[j] = smooth (j, raw[j - 1], raw[j + 1]);
+        if (hi > lo)
+            smoothed[hi] = smooth (hi, raw[hi - 1], raw[std::min (hi + 1, last)]);
+        // outside lo .. hi the smoothed mask is the drawn one (0): the buffers trade places
+        std::fill (smoothed, smoothed + lo, 0.0f);
+        std::fill (smoothed + hi + 1, smoothed + bins, 0.0f);
+        std::swap (rawGains, scratch);
+        raw = rawGains.data();
     }
 
     float* current = currentGains.data();
     const bool ballistics = config.notchBallisticsOn;
     const bool slew = config.notchSlewOn;
-    for (int j = lo; j <= hi; ++j)
+    if (! ballistics && ! slew)
     {
-        if (ballistics || slew)
-        {
-            float v = raw[j];
-            const float c = current[j];
-            if (ballistics)
-                v = c + (v - c) * (v < c ? attackCoeff : releaseCoeff);
-            if (slew)
-                v = c + std::clamp (v - c, -slewDb, slewDb);
-            current[j] = fastmath::snapToZero (std::min (v, 0.0f), 1.0e-6f); // a millionth of a dB is no cut
-        }
-        else
-        {
-            current[j] = raw[j];
-        }
+        std::copy (raw + lo, raw + std::max (hi + 1, lo), current + lo);
+        return;
     }
+    // towards the drawn mask with attack or release, by at most the slew per frame; a millionth of a dB is no cut
+    const float attack = attackCoeff, release = releaseCoeff, step = slewDb;
+    using namespace fastmath;
+    const auto settle = [] (float v) { return snapToZero (minOf (v, 0.0f), 1.0e-6f); };
+    if (ballistics && slew)
+        for (int j = lo; j <= hi; ++j)
+        {
+            const float c = current[j], target = raw[j];
+            const float moved = c + (target - c) * (target < c ? attack : release);
+            current[j] = settle (c + clampTo (moved - c, -step, step));
+        }
+    else if (ballistics)
+        for (int j = lo; j <= hi; ++j)
+        {
+            const float c = current[j], target = raw[j];
+            current[j] = settle (c + (target - c) * (target < c ? attack : release));
+        }
+    else
+        for (int j = lo; j <= hi; ++j)
+        {
+            const float c = current[j], target = raw[j];
+            current[j] = settle (c + clampTo (target - c, -step, step));
+        }
 }
 
-void NotchMask::combine (const float* bandGains, int firstBin, int lastBin) noexcept
+RESO_VECTOR_CLONES void NotchMask::combine (const float* bandGains, int firstBin, int lastBin) noexcept
 {
-    std::copy (currentGains.begin(), currentGains.end(), finalGains.begin());
-    if (bandGains != nullptr)
-    {
-        const int lo = std::max (firstBin, 0);
-        const int hi = std::min (lastBin, bins - 1);
-        for (int j = lo; j <= hi; ++j)
-            finalGains[(size_t) j] = std::min (finalGains[(size_t) j], bandGains[j]);
-    }
+    const float* current = currentGains.data();
+    float* out = finalGains.data();
+    const int lo = bandGains != nullptr ? std::max (firstBin, 0) : bins;
+    const int hi = bandGains != nullptr ? std::min (lastBin, bins - 1) : bins - 1;
+    std::copy (current, current + std::min (lo, bins), out);
+    for (int j = lo; j <= hi; ++j)
+        out[j] = fastmath::minOf (current[j], bandGains[j]);
+    std::copy (current + std::max (hi + 1, lo), current + bins, out + std::max (hi + 1, lo));
     finalValidFlag = true;
 }
 

@@ -1,5 +1,11 @@
 #include "PitchGuard.h"
 
+#include "FastMath.h"
+#include "Harmonics.h"
+#include "Scan.h"
+#include "Sums.h"
+#include "VectorClones.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -144,6 +150,11 @@ void PitchGuard::prepare (double sampleRate, const EngineConfig& config)
         innerHi[(size_t) i] = std::min (i + innerHalf, maxBin);
     }
 
+    // the spectra are read by the ring windows of first .. last, and by the parabola next to a peak
+    spectraTop = std::min (maxBin, last + 1);
+    for (int i = first; i <= last; ++i)
+        spectraTop = std::max (spectraTop, outerHi[(size_t) i]);
+
     const double period = hopSize / rate;
     fastCoefficient = smoothingCoefficient (period, cfg.pitchFastMs);
     slowCoefficient = smoothingCoefficient (period, cfg.pitchSlowMs);
@@ -170,12 +181,12 @@ void PitchGuard::reset() noexcept
 {
     for (auto& stage : stages)
     {
-        stage.ring.fill (0.0f);
-        stage.write = 0;
+        stage.tail.fill (0.0f);
         stage.phase = false;
     }
     std::fill (history.begin(), history.end(), 0.0f);
     historyWrite = decimatedCount = hopCounter = 0;
+    pending = false;
     std::fill (fast.begin(), fast.end(), 0.0f);
     std::fill (slow.begin(), slow.end(), 0.0f);
     std::fill (excess.begin(), excess.end(), 0.0f);
@@ -193,39 +204,77 @@ bool PitchGuard::push (float sample) noexcept
 {
     if (!isEnabled)
         return false;
+    finishAnalysis();
+    pushBlock (&sample, 1);
+    if (!pending)
+        return false;
+    finishAnalysis();
+    return true;
+}
 
-    float x = sample;
-    for (int s = 0; s < numStages; ++s)
+RESO_VECTOR_CLONES void PitchGuard::pushBlock (const float* samples, int count) noexcept
+{
+    if (!isEnabled)
+        return;
+
+    for (int done = 0; done < count; done += blockSize)
     {
-        Stage& stage = stages[(size_t) s];
-        const int writeBefore = stage.write;
-        stage.ring[(size_t) writeBefore] = x;
-        const bool wasSet = stage.phase;
-        stage.phase = !wasSet;
-        stage.write = (writeBefore + 1) & stageRingMask;
-        if (wasSet)
-            return false;
-
-        const float* q = stage.ring.data();
-        if (s == numStages - 1)
+        // each half-band stage keeps every second sample it is given (the first one it is given, then every
+        // other); its filter reads the stage's last samples and the new ones laid out in a line
+        const float* in = samples + done;
+        int available = std::min (blockSize, count - done);
+        for (int s = 0; s < numStages; ++s)
         {
-            const int c = writeBefore + stageRingSize - longHalfLength;
-            float y = q[c & stageRingMask] * longCentre;
-            for (int n = 0; n <= longHalfLength / 2; ++n)
+            Stage& stage = stages[(size_t) s];
+            std::array<float, stageHistory + blockSize> line;
+            std::copy (stage.tail.begin(), stage.tail.end(), line.begin());
+            std::copy (in, in + available, line.begin() + stageHistory);
+            const float* x = line.data() + stageHistory; // x[i - k] is the input k samples before the i-th new one
+
+            const int firstKept = stage.phase ? 1 : 0;
+            const int produced = (available - firstKept + 1) / 2;
+            float* out = stageOutput.data();
+            if (s == numStages - 1)
             {
-                const int j = 2 * n + 1;
-                y += (q[(c - j) & stageRingMask] + q[(c + j) & stageRingMask]) * longTaps[(size_t) n];
+                const float centre = longCentre;
+                for (int j = 0; j < produced; ++j)
+                {
+                    const float* c = x + firstKept + 2 * j - longHalfLength; // the filter's centre
+                    float y = c[0] * centre;
+                    for (int n = 0; n <= longHalfLength / 2; ++n)
+                        y += (c[-(2 * n + 1)] + c[2 * n + 1]) * longTaps[(size_t) n];
+                    out[j] = y;
+                }
             }
-            x = y;
-        }
-        else
-        {
-            const int c = writeBefore + stageRingSize - shortHalfLength;
-            x = (q[(c - 2) & stageRingMask] + q[(c + 2) & stageRingMask]) * (1.0f / 16.0f)
-                + (q[(c - 1) & stageRingMask] + q[(c + 1) & stageRingMask]) * 0.25f + q[c & stageRingMask] * 0.375f;
-        }
-    }
+            else
+            {
+                for (int j = 0; j < produced; ++j)
+                {
+                    const float* c = x + firstKept + 2 * j - shortHalfLength;
+                    out[j] = (c[-2] + c[2]) * (1.0f / 16.0f) + (c[-1] + c[1]) * 0.25f + c[0] * 0.375f;
+                }
+            }
 
+            std::copy (line.begin() + available, line.begin() + available + stageHistory, stage.tail.begin());
+            stage.phase = stage.phase != ((available & 1) != 0);
+            in = stageOutput.data();
+            available = produced;
+        }
+
+        for (int i = 0; i < available; ++i)
+            if (takeDecimated (in[i]))
+            {
+                finishAnalysis(); // an earlier one not yet run goes first
+                pending = true;
+                pendingPart = 0;
+                pendingFrameEnd = historyWrite;
+                pendingLowProtectOff = lowProtectOff;
+            }
+    }
+}
+
+bool PitchGuard::takeDecimated (float x) noexcept
+{
     history[(size_t) historyWrite] = x;
     historyWrite = (historyWrite + 1) & historyMask;
     if (decimatedCount < length)
@@ -233,11 +282,24 @@ bool PitchGuard::push (float sample) noexcept
     if (++hopCounter < hopSize)
         return false;
     hopCounter = 0;
-    if (decimatedCount < length)
-        return false;
+    return decimatedCount >= length;
+}
 
-    analyse();
-    return true;
+void PitchGuard::advanceAnalysis() noexcept
+{
+    if (!pending)
+        return;
+    const bool lowProtectNow = lowProtectOff;
+    lowProtectOff = pendingLowProtectOff;
+    analysePart (pendingPart++);
+    lowProtectOff = lowProtectNow;
+    pending = pendingPart < analysisParts;
+}
+
+void PitchGuard::finishAnalysis() noexcept
+{
+    while (pending)
+        advanceAnalysis();
 }
 
 float PitchGuard::decimatedSample (int age) const noexcept
@@ -247,73 +309,141 @@ float PitchGuard::decimatedSample (int age) const noexcept
     return history[(size_t) ((historyWrite + historyMask - age) & historyMask)];
 }
 
-void PitchGuard::analyse() noexcept
+RESO_VECTOR_CLONES void PitchGuard::analysePart (int part) noexcept
 {
-    for (int j = 0; j < length; ++j)
-        frame[(size_t) j] = history[(size_t) ((historyWrite + j + length) & historyMask)] * hann[(size_t) j];
-    fft.forward (frame.data(), re.data(), im.data());
+    if (part == 0)
+    {
+        // the windowed frame and its transform
+        const float* h = history.data();
+        const float* w = hann.data();
+        float* x = frame.data();
+        // the frame's oldest sample first, from where it starts in the history ring to the ring's end, then on
+        const int start = (pendingFrameEnd + length) & historyMask;
+        const int toRingEnd = std::min (length, historyMask + 1 - start);
+        for (int j = 0; j < toRingEnd; ++j)
+            x[j] = h[start + j] * w[j];
+        for (int j = toRingEnd; j < length; ++j)
+            x[j] = h[j - toRingEnd] * w[j];
+        fft.forward (frame.data(), re.data(), im.data());
+        return;
+    }
 
+    if (part == 1)
+    {
+        analyseSpectra();
+        analyseExcess();
+    }
+    else if (part == 2)
+        trackHarmonics (true);
+    else
+    {
+        trackHarmonics (false);
+        findPeaks();
+    }
+}
+
+// Levels in dB (in double: 10 log10 = ln * 10 / ln 10), and the fast and slow spectra.
+RESO_VECTOR_CLONES void PitchGuard::analyseSpectra() noexcept
+{
     const bool firstAnalysis = analysisCount == 0;
     const float catchUp = 1.0f / (float) ((double) analysisCount + 1.0);
     const float fastStep = std::max (catchUp, fastCoefficient);
     const float slowStep = std::max (catchUp, slowCoefficient);
-    for (int i = 0; i <= maxBin; ++i)
+    const float* r = re.data();
+    const float* m = im.data();
+    float* F = fast.data();
+    float* S = slow.data();
+    // bins above the ring windows of the analysed range are never read: their spectra are left alone
+    const int top = spectraTop;
+    double* power = prefixFast.data(); // free until its running sums are made below
+    for (int i = 0; i <= top; ++i)
+        power[i] = (double) r[i] * r[i] + (double) m[i] * m[i] + 1e-20;
+    if (firstAnalysis)
     {
-        const double r = re[(size_t) i], m = im[(size_t) i];
-        const float w = (float) (10.0 * std::log10 (r * r + m * m + 1e-20));
-        if (firstAnalysis)
+        for (int i = 0; i <= top; ++i)
+            F[i] = S[i] = (float) (fastmath::lnPrecise (power[i]) * 4.3429448190325182);
+    }
+    else
+    {
+        for (int i = 0; i <= top; ++i)
         {
-            fast[(size_t) i] = w;
-            slow[(size_t) i] = w;
-        }
-        else
-        {
-            fast[(size_t) i] += (w - fast[(size_t) i]) * fastStep;
-            slow[(size_t) i] += (w - slow[(size_t) i]) * slowStep;
+            const float w = (float) (fastmath::lnPrecise (power[i]) * 4.3429448190325182);
+            F[i] += (w - F[i]) * fastStep;
+            S[i] += (w - S[i]) * slowStep;
         }
     }
     if (analysisCount < INT_MAX)
         ++analysisCount;
+}
 
-    prefixFast[0] = prefixSlow[0] = 0.0;
-    for (int i = 0; i <= maxBin; ++i)
-    {
-        prefixFast[(size_t) i + 1] = prefixFast[(size_t) i] + fast[(size_t) i];
-        prefixSlow[(size_t) i + 1] = prefixSlow[(size_t) i] + slow[(size_t) i];
-    }
+// The excess of the fast and slow spectra over their ring baselines, and its tracking.
+RESO_VECTOR_CLONES void PitchGuard::analyseExcess() noexcept
+{
+    const float* F = fast.data();
+    const float* S = slow.data();
+    prefixSums (F, spectraTop + 1, prefixFast.data());
+    prefixSums (S, spectraTop + 1, prefixSlow.data());
 
-    for (int i = first; i <= last; ++i)
-    {
-        const int ol = outerLo[(size_t) i], oh = outerHi[(size_t) i];
-        const int il = innerLo[(size_t) i], ih = innerHi[(size_t) i];
-        const int ringBins = (oh - ol) - (ih - il);
-        float fe = 0.0f, se = 0.0f;
-        if (ringBins >= 8)
+    const double* PF = prefixFast.data();
+    const double* PS = prefixSlow.data();
+    float* E = excess.data();
+    // every window sum worked out, then kept where the ring is wide enough: no branch, and gathers where
+    // the processor has them
+    const int* outerFrom = outerLo.data();
+    const int* outerTo = outerHi.data();
+    const int* innerFrom = innerLo.data();
+    const int* innerTo = innerHi.data();
+    const double* inverse = reciprocalTable();
+    const float slowMargin = cfg.pitchSlowMarginDb, lowBoost = cfg.pitchLowBoostDb;
+    const int boostTop = lowBandTop;
+    if (maxBin < reciprocalLimit)
+        for (int i = first; i <= last; ++i)
         {
-            const double fastRing = prefixFast[(size_t) oh + 1] - prefixFast[(size_t) ol]
-                                    - (prefixFast[(size_t) ih + 1] - prefixFast[(size_t) il]);
-            const double slowRing = prefixSlow[(size_t) oh + 1] - prefixSlow[(size_t) ol]
-                                    - (prefixSlow[(size_t) ih + 1] - prefixSlow[(size_t) il]);
-            fe = fast[(size_t) i] - (float) (fastRing / ringBins);
-            se = slow[(size_t) i] - (float) (slowRing / ringBins);
+            using namespace fastmath;
+            const int ol = outerFrom[i], oh = outerTo[i], il = innerFrom[i], ih = innerTo[i];
+            const int ringBins = (oh - ol) - (ih - il);
+            const double fastRing = PF[oh + 1] - PF[ol] - (PF[ih + 1] - PF[il]);
+            const double slowRing = PS[oh + 1] - PS[ol] - (PS[ih + 1] - PS[il]);
+            const double scale = inverse[ringBins];
+            const float fastOver = F[i] - (float) (fastRing * scale), slowOver = S[i] - (float) (slowRing * scale);
+            const float fe = ringBins >= 8 ? fastOver : 0.0f, se = ringBins >= 8 ? slowOver : 0.0f;
+            const float e = minOf (fe + slowMargin, se);
+            const float boosted = maxOf (fe - lowBoost, e);
+            E[i] = i <= boostTop ? boosted : e;
         }
-        float e = std::min (fe + cfg.pitchSlowMarginDb, se);
-        if (i <= lowBandTop)
-            e = std::max (fe - cfg.pitchLowBoostDb, e);
-        excess[(size_t) i] = e;
-    }
+    else
+        for (int i = first; i <= last; ++i)
+        {
+            const int ol = outerLo[(size_t) i], oh = outerHi[(size_t) i];
+            const int il = innerLo[(size_t) i], ih = innerHi[(size_t) i];
+            const int ringBins = (oh - ol) - (ih - il);
+            float fe = 0.0f, se = 0.0f;
+            if (ringBins >= 8)
+            {
+                const double fastRing = PF[oh + 1] - PF[ol] - (PF[ih + 1] - PF[il]);
+                const double slowRing = PS[oh + 1] - PS[ol] - (PS[ih + 1] - PS[il]);
+                const double scale = reciprocal (ringBins);
+                fe = F[i] - (float) (fastRing * scale);
+                se = S[i] - (float) (slowRing * scale);
+            }
+            float e = std::min (fe + slowMargin, se);
+            if (i <= boostTop)
+                e = std::max (fe - lowBoost, e);
+            E[i] = e;
+        }
 
+    using namespace fastmath;
+    float* T = tracked.data();
+    float* R = effective.data();
+    const float rise = riseStep, fall = fallStep;
     for (int i = first; i <= last; ++i)
     {
-        const float e = excess[(size_t) i];
-        float t = tracked[(size_t) i];
-        t = e > t ? std::min (t + riseStep, e) : std::max (t - fallStep, e);
-        tracked[(size_t) i] = std::clamp (t, 0.0f, 60.0f);
-        effective[(size_t) i] = std::min (tracked[(size_t) i], e);
+        const float e = E[i];
+        float t = T[i];
+        t = e > t ? minOf (t + rise, e) : maxOf (t - fall, e);
+        T[i] = clampTo (t, 0.0f, 60.0f);
+        R[i] = minOf (T[i], e);
     }
-
-    trackHarmonics();
-    findPeaks();
 }
 
 float PitchGuard::slowParabolaOffset (int i) const noexcept
@@ -325,25 +455,20 @@ float PitchGuard::slowParabolaOffset (int i) const noexcept
     return std::clamp ((a - c) / (2.0f * curve), -0.5f, 0.5f);
 }
 
-int PitchGuard::countHarmonics (double f0, int& lo, int& hi) noexcept
+RESO_VECTOR_CLONES int PitchGuard::countHarmonics (double f0, int& lo, int& hi) noexcept
 {
     std::fill (slot.begin(), slot.end(), -1);
     lo = INT_MAX;
     hi = 0;
     int matched = 0;
-    const double toleranceBins = (double) cfg.pitchToleranceBins * pw;
-    const int topHarmonic = (int) slot.size() - 1;
+    harmonicNumbers (candidateHz.data(), candidateCount, f0, (int) slot.size() - 1, cfg.pitchToleranceRel,
+                     (double) cfg.pitchToleranceBins * pw, harmonicOf.data());
 
     for (int i = 0; i < candidateCount; ++i)
     {
-        const double f = candidates[(size_t) i].freqHz;
-        const double ratio = f / f0;
-        if (!(ratio >= 0.5 && ratio < topHarmonic + 0.5))
+        const int h = harmonicOf[(size_t) i];
+        if (h == 0)
             continue;
-        const int h = (int) std::lround (ratio);
-        if (h < 1 || h > topHarmonic || std::abs (f - h * f0) > f * cfg.pitchToleranceRel + toleranceBins)
-            continue;
-
         int& s = slot[(size_t) h];
         if (s < 0)
         {
@@ -365,42 +490,52 @@ bool PitchGuard::seriesDenseEnough (int matched, int lo, int hi) const noexcept
     return !((float) (hi - lo + 1) * cfg.harmonicDensity > (float) matched);
 }
 
-void PitchGuard::trackHarmonics() noexcept
+// In two halves: the first collects the candidates, runs the sub-bass pass and the main pass for the first half
+// of the candidates, the second runs the main pass for the rest (a series found only ever sets holds, so the
+// order does not matter).
+void PitchGuard::trackHarmonics (bool firstHalf) noexcept
 {
+    const int topHarmonic = (int) slot.size() - 1;
+    const bool restricted = lowProtectOff && cfg.subBassLimitHz > 0.0f;
+    if (! firstHalf)
+    {
+        if (cfg.pitchHarmonicsOn != 0 && candidateCount >= cfg.pitchMinCount)
+            mainHarmonicPass ((candidateCount + 1) / 2, candidateCount, restricted);
+        return;
+    }
+
     for (auto& hold : holdCounters)
-        if (hold > 0)
-            --hold;
+        hold -= hold > 0 ? 1 : 0;
     candidateCount = 0;
     if (cfg.pitchHarmonicsOn == 0)
         return;
 
-    for (int i = first + 1; i <= last - 1; ++i)
-    {
-        const float e = excess[(size_t) i];
-        if (!(e >= cfg.pitchCandidateMinDb && e > excess[(size_t) i - 1] && e >= excess[(size_t) i + 1]))
-            continue;
-
+    const float* E = excess.data();
+    const float minDb = cfg.pitchCandidateMinDb;
+    weakest.forget();
+    forEachLocalMaximum (E, first + 1, last - 1, [E, minDb] (int i) { return E[i] >= minDb; }, [&] (int i) {
+        const float e = E[i];
         const Candidate candidate{ i, (float) ((i + slowParabolaOffset (i)) * pw), e };
         if (candidateCount < maxCandidates)
         {
             candidates[(size_t) candidateCount++] = candidate;
-            continue;
+            return;
         }
-        int smallest = 0;
-        for (int k = 1; k < maxCandidates; ++k)
-            if (candidates[(size_t) k].levelDb < candidates[(size_t) smallest].levelDb)
-                smallest = k;
+        const int smallest = weakest.find (maxCandidates, [this] (int k) { return candidates[(size_t) k].levelDb; });
         if (e > candidates[(size_t) smallest].levelDb)
+        {
             candidates[(size_t) smallest] = candidate;
-    }
+            weakest.forget();
+        }
+    });
     if (candidateCount < cfg.pitchMinCount)
         return;
+    for (int i = 0; i < candidateCount; ++i)
+        candidateHz[(size_t) i] = candidates[(size_t) i].freqHz;
 
-    const int topHarmonic = (int) slot.size() - 1;
     int lo = 0, hi = 0;
 
     // sub-bass pass: series below subBassLimitHz consume their partials when low protect is off
-    const bool restricted = lowProtectOff && cfg.subBassLimitHz > 0.0f;
     if (restricted)
     {
         used.fill (0);
@@ -419,7 +554,16 @@ void PitchGuard::trackHarmonics() noexcept
             }
     }
 
-    for (int c = 0; c < candidateCount; ++c)
+    mainHarmonicPass (0, (candidateCount + 1) / 2, restricted);
+}
+
+// The main pass over the fundamentals of candidates from .. to - 1 (each candidate's frequency divided by 1 to 3):
+// every series found holds the bins of its partials.
+void PitchGuard::mainHarmonicPass (int from, int to, bool restricted) noexcept
+{
+    const int topHarmonic = (int) slot.size() - 1;
+    int lo = 0, hi = 0;
+    for (int c = from; c < to; ++c)
         for (int divisor = 1; divisor <= 3; ++divisor)
         {
             const double f0 = (double) candidates[(size_t) c].freqHz / divisor;
@@ -452,9 +596,11 @@ void PitchGuard::trackHarmonics() noexcept
 
 float PitchGuard::meanExcess5 (int k) const noexcept
 {
+    const float* e = excess.data();
+    const auto at = [e, this] (int j) { return e[j < first ? first : (j > last ? last : j)]; };
     float sum = 0.0f;
     for (int j = k - 2; j <= k + 2; ++j)
-        sum += excess[(size_t) std::clamp (j, first, last)];
+        sum += at (j);
     return sum * 0.2f;
 }
 
@@ -469,25 +615,27 @@ void PitchGuard::findPeaks() noexcept
         return;
 
     const float minLevel = cfg.thresholdDb - 6.0f;
+    const float* level = effective.data();
     int kept = 0;
-    for (int i = first + 1; i <= last - 1; ++i)
-    {
-        const float level = effective[(size_t) i];
-        const float e = excess[(size_t) i];
-        if (!(level > minLevel && e > excess[(size_t) i - 1] && e >= excess[(size_t) i + 1]))
-            continue;
+    weakest.forget();
+    forEachLocalMaximum (excess.data(), first + 1, last - 1, [level, minLevel] (int i) { return level[i] > minLevel; }, [&] (int i) {
         if (kept < capacity)
         {
-            peakCandidates[(size_t) kept++] = { i, level };
-            continue;
+            peakCandidates[(size_t) kept++] = { i, level[i] };
+            return;
         }
-        int smallest = 0;
-        for (int k = 1; k < capacity; ++k)
-            if (peakCandidates[(size_t) k].levelDb < peakCandidates[(size_t) smallest].levelDb)
-                smallest = k;
-        if (level > peakCandidates[(size_t) smallest].levelDb)
-            peakCandidates[(size_t) smallest] = { i, level };
-    }
+        const int smallest = weakest.find (capacity, [this] (int k) { return peakCandidates[(size_t) k].levelDb; });
+        if (level[i] > peakCandidates[(size_t) smallest].levelDb)
+        {
+            peakCandidates[(size_t) smallest] = { i, level[i] };
+            weakest.forget();
+        }
+    });
+
+    // the 5-bin mean of the excess, for the width walks (in the frame buffer, free after the transform)
+    float* mean5 = frame.data();
+    for (int k = first; k <= last; ++k)
+        mean5[k] = meanExcess5 (k);
 
     const int protectHalf = clampToInt (std::ceil ((double) cfg.pitchProtectHz / pw), -1, spectrumBins);
     for (int n = 0; n < kept; ++n)
@@ -496,18 +644,18 @@ void PitchGuard::findPeaks() noexcept
         const double freqHz = (i + slowParabolaOffset (i)) * pw;
 
         // width: 3 dB walk on the 5-bin mean of the excess
-        const float limit = meanExcess5 (i) - 3.0f;
+        const float limit = mean5[i] - 3.0f;
         int left = i, right = i;
         for (int l = i - 1; l >= std::max (first, i - walkLimitBins); --l)
         {
             left = l;
-            if (meanExcess5 (l) < limit)
+            if (mean5[l] < limit)
                 break;
         }
         for (int r = i + 1; r <= std::min (i + walkLimitBins, last); ++r)
         {
             right = r;
-            if (meanExcess5 (r) < limit)
+            if (mean5[r] < limit)
                 break;
         }
 

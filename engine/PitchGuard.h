@@ -2,6 +2,7 @@
 
 #include "EngineConfig.h"
 #include "RealFft.h"
+#include "Scan.h"
 
 #include <array>
 #include <cstdint>
@@ -40,6 +41,22 @@ public:
     // Feeds one input sample; returns true when a long analysis ran on it.
     bool push (float sample) noexcept;
 
+    // Feeds count input samples. An analysis that falls due among them is only noted, to run in parts
+    // (advanceAnalysis) or at once (finishAnalysis), with the same result whenever it completes before the
+    // next read: the frame stays in the history and the low-protect state of the moment is kept. A second
+    // one falling due first makes the noted one complete at once.
+    void pushBlock (const float* samples, int count) noexcept;
+
+    // Whether an analysis is noted and not yet complete.
+    bool analysisPending() const noexcept { return pending; }
+
+    // Runs the next part of a noted analysis (the transform; the spectra and their excess; half the harmonic
+    // series; the other half and the peaks).
+    void advanceAnalysis() noexcept;
+
+    // Runs what is left of a noted analysis, if any.
+    void finishAnalysis() noexcept;
+
     // True when any harmonic hold lies within toleranceHz of freqHz.
     bool holdNear (float freqHz, float toleranceHz) const noexcept;
 
@@ -64,8 +81,7 @@ public:
     float decimatedSample (int age) const noexcept;
 
 private:
-    static constexpr int stageRingSize = 32;
-    static constexpr int stageRingMask = stageRingSize - 1;
+    static constexpr int stageHistory = 32; // input samples a half-band stage keeps (its filters read 30)
     static constexpr int shortHalfLength = 2;
     static constexpr int longHalfLength = 15;
     static constexpr int maxStages = 8;
@@ -73,9 +89,8 @@ private:
 
     struct Stage
     {
-        std::array<float, stageRingSize> ring{};
-        int write = 0;
-        bool phase = false;
+        std::array<float, stageHistory> tail{}; // the last samples given to the stage, oldest first
+        bool phase = false;                      // the next sample given is dropped
     };
 
     struct Candidate
@@ -91,8 +106,14 @@ private:
         float levelDb = 0.0f;
     };
 
-    void analyse() noexcept;
-    void trackHarmonics() noexcept;
+    // Takes one decimated sample into the history; true when it completes a frame that is due for analysis.
+    bool takeDecimated (float x) noexcept;
+    static constexpr int analysisParts = 4;
+    void analysePart (int part) noexcept;
+    void analyseSpectra() noexcept;
+    void analyseExcess() noexcept;
+    void trackHarmonics (bool firstHalf) noexcept;
+    void mainHarmonicPass (int from, int to, bool restricted) noexcept;
     void findPeaks() noexcept;
     int countHarmonics (double f0, int& lo, int& hi) noexcept;
     bool seriesDenseEnough (int matched, int lo, int hi) const noexcept;
@@ -104,6 +125,8 @@ private:
     bool lowProtectOff = false;
 
     // decimator
+    static constexpr int blockSize = 256; // input samples per pass through the half-band stages
+    std::array<float, blockSize / 2> stageOutput{};
     int decimationFactor = 1;
     double rate = 0.0;
     int numStages = 0;
@@ -113,9 +136,15 @@ private:
 
     // long analysis geometry
     int length = 0, hopSize = 0, spectrumBins = 0, maxBin = 0, first = 0, last = -1, lowBandTop = 0;
+    int spectraTop = 0; // highest bin whose fast and slow spectra anything reads
     double pw = 0.0;
     std::vector<float> hann, history, frame, re, im;
     int historyMask = 0, historyWrite = 0, decimatedCount = 0, hopCounter = 0;
+
+    // an analysis that fell due and has not run: where its frame ends in the history, and the low-protect
+    // state at that moment
+    bool pending = false, pendingLowProtectOff = false;
+    int pendingFrameEnd = 0, pendingPart = 0;
     RealFft fft;
     std::vector<int> outerLo, outerHi, innerLo, innerHi;
 
@@ -127,6 +156,8 @@ private:
 
     // harmonic series
     std::array<Candidate, maxCandidates> candidates{};
+    std::array<double, maxCandidates> candidateHz{}; // their frequencies, for the harmonic matching
+    std::array<int, maxCandidates> harmonicOf{};     // per f0 tried: the harmonic each candidate lies on, or 0
     std::array<std::uint8_t, maxCandidates> used{};
     int candidateCount = 0;
     std::vector<int> slot;
@@ -134,6 +165,7 @@ private:
     int holdFrameCount = 1;
 
     // peaks
+    WeakestSlot weakest; // of the candidates and of the peak candidates, while either list is being filled
     std::vector<PeakCandidate> peakCandidates;
     std::vector<PitchPeak> peakList;
     int numPeaks = 0;

@@ -1,6 +1,8 @@
 #include "ResoChannel.h"
 
 #include "FastMath.h"
+#include "Scan.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,29 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 
 inline float sanitise (float x) noexcept { return std::abs (x) < 1.0e9f ? x : 0.0f; } // NaN fails the test too
+
+// Sum of squares in double, four running sums (the loop is not one long chain of dependent additions).
+inline double sumOfSquares (const float* x, int count) noexcept
+{
+    double s[4] = {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int j = 0; j < 4; ++j)
+            s[j] += (double) x[i + j] * x[i + j];
+    for (; i < count; ++i)
+        s[0] += (double) x[i] * x[i];
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// Mix and delta blended into one output sample.
+inline float blend (float dry, float wet, float mixGain, float deltaGain) noexcept
+{
+    const float removed = dry - wet;
+    if (deltaGain == 1.0f)
+        return removed;
+    const float mixed = mixGain == 1.0f ? wet : (mixGain == 0.0f ? dry : dry + (wet - dry) * mixGain);
+    return deltaGain > 0.0f ? mixed + (removed - mixed) * deltaGain : mixed;
+}
 
 // One-pole step that always arrives: it snaps within 1e-5 of the target, and also once a step no longer
 // moves the value (in single precision a slow step stalls short of 1e-5 near unity).
@@ -66,14 +91,15 @@ void ResoChannel::prepare (double newSampleRate, const EngineConfig& newConfig)
     outputCoefficient = (float) (1.0 - std::exp (-1000.0 / (std::max (config.outputSmoothingMs, 0.1f) * sampleRate)));
 
     inputRing.assign ((size_t) n, 0.0f);
-    dryDelay.assign ((size_t) n, 0.0f);
     overlapAdd.assign ((size_t) (2 * n), 0.0f);
     frame.assign ((size_t) n, 0.0f);
     re.assign ((size_t) bins, 0.0f);
     im.assign ((size_t) bins, 0.0f);
     levelDb.assign ((size_t) bins, 0.0f);
-    lastGainDb.assign ((size_t) bins, 1.0f);
-    lastGainLinear.assign ((size_t) bins, 1.0f);
+    for (auto* scratch : { &dryScratch, &wetScratch, &sideScratch })
+        scratch->assign ((size_t) std::max (hop, 1), 0.0f);
+    gainLinear.assign ((size_t) bins, 1.0f);
+    hopEnergy.assign ((size_t) std::max (1, config.overlap), 0.0);
     peaks.assign ((size_t) std::max (config.maxPeaks, 0), PeakRecord {});
     protectedBandGains.assign ((size_t) bins, 0.0f);
     focusWeight.assign ((size_t) bins, 1.0f);
@@ -89,8 +115,9 @@ void ResoChannel::prepare (double newSampleRate, const EngineConfig& newConfig)
 void ResoChannel::reset() noexcept
 {
     std::fill (inputRing.begin(), inputRing.end(), 0.0f);
-    std::fill (dryDelay.begin(), dryDelay.end(), 0.0f);
     std::fill (overlapAdd.begin(), overlapAdd.end(), 0.0f);
+    std::fill (hopEnergy.begin(), hopEnergy.end(), 0.0);
+    gainLinearStale = true;
     detector.reset();
     pitchGuard.reset();
     bandGain.reset();
@@ -121,6 +148,16 @@ void ResoChannel::attachPublisher (FramePublisher newPublisher, PublishContext* 
 
 void ResoChannel::processSamples (const float* input, float* output, int count, const float* sideChain) noexcept
 {
+    // pieces of at most one hop, the size of the scratch buffers (a caller that keeps to hop boundaries
+    // never hands in more)
+    const int most = (int) dryScratch.size();
+    for (int done = 0; done < count; done += most)
+        processPiece (input + done, output + done, std::min (most, count - done),
+                      sideChain != nullptr ? sideChain + done : nullptr);
+}
+
+RESO_VECTOR_CLONES void ResoChannel::processPiece (const float* input, float* output, int count, const float* sideChain) noexcept
+{
     float mixTarget = 0.0f, deltaTarget = 0.0f;
     if (! controls.bypassed)
     {
@@ -134,72 +171,115 @@ void ResoChannel::processSamples (const float* input, float* output, int count, 
         snapOutputGains = false;
     }
 
-    const auto mask2n = (std::int64_t) (2 * n - 1);
-    const auto maskN = (std::int64_t) (n - 1);
-    const bool feedPitch = ! analysisOff && pitchGuard.enabled();
+    // a long analysis goes on one part per piece, so that its cost is spread over the host blocks before the
+    // next analysis frame: the first part in the piece where it falls due, each further one in the next piece
+    pitchGuard.advanceAnalysis();
 
-    for (int i = 0; i < count; ++i)
-    {
-        const float x = sanitise (input[i]);
-
-        float& delayed = dryDelay[(size_t) (writeCounter & maskN)];
-        const float dry = delayed;
-        delayed = x;
-
-        inputRing[(size_t) ringPosition] = x;
-        if (++ringPosition == n)
-            ringPosition = 0;
-
-        if (feedPitch)
-            pitchGuard.push (sideChain != nullptr ? sanitise (sideChain[i]) : x);
-
-        ++sinceHop;
-
-        float& slot = overlapAdd[(size_t) ((writeCounter + n) & mask2n)];
-        const float wet = slot;
-        slot = 0.0f;
-        ++writeCounter;
-
-        stepTowards (mixGain, mixTarget, outputCoefficient);
-        stepTowards (deltaGain, deltaTarget, outputCoefficient);
-
-        const float removed = dry - wet;
-        float out;
-        if (deltaGain == 1.0f)
+    // the clean input replaces the ring's oldest samples, which leave as the dry signal (input and output may
+    // be the same buffer: everything is read before the output is written)
+    float* dry = dryScratch.data();
+    float* wet = wetScratch.data();
+    const int start = ringPosition;
+    forEachRun (start, count, n, [&] (int from, int length, int offset) {
+        float* ring = inputRing.data() + from;
+        for (int i = 0; i < length; ++i)
         {
-            out = removed;
+            const float x = sanitise (input[offset + i]);
+            dry[offset + i] = ring[i];
+            ring[i] = x;
+        }
+    });
+    ringPosition = (ringPosition + count) % n;
+
+    if (! analysisOff && pitchGuard.enabled())
+    {
+        const bool alreadyPending = pitchGuard.analysisPending();
+        if (sideChain != nullptr)
+        {
+            for (int i = 0; i < count; ++i)
+                sideScratch[(size_t) i] = sanitise (sideChain[i]);
+            pitchGuard.pushBlock (sideScratch.data(), count);
         }
         else
         {
-            const float mixed = mixGain == 1.0f ? wet : (mixGain == 0.0f ? dry : dry + (wet - dry) * mixGain);
-            out = deltaGain > 0.0f ? mixed + (removed - mixed) * deltaGain : mixed;
+            forEachRun (start, count, n, [&] (int from, int length, int) { pitchGuard.pushBlock (inputRing.data() + from, length); });
         }
-        output[i] = out;
+        if (! alreadyPending)
+            pitchGuard.advanceAnalysis();
+    }
+
+    // what the overlap-add has completed for these samples, its slots cleared for the frames to come
+    forEachRun ((int) ((writeCounter + n) & (2 * n - 1)), count, 2 * n, [&] (int from, int length, int offset) {
+        float* slots = overlapAdd.data() + from;
+        for (int i = 0; i < length; ++i)
+        {
+            wet[offset + i] = slots[i];
+            slots[i] = 0.0f;
+        }
+    });
+    writeCounter += count;
+    sinceHop += count;
+
+    if (mixGain == mixTarget && deltaGain == deltaTarget)
+    {
+        const float mixNow = mixGain, deltaNow = deltaGain;
+        for (int i = 0; i < count; ++i)
+            output[i] = blend (dry[i], wet[i], mixNow, deltaNow);
+        return;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        stepTowards (mixGain, mixTarget, outputCoefficient);
+        stepTowards (deltaGain, deltaTarget, outputCoefficient);
+        output[i] = blend (dry[i], wet[i], mixGain, deltaGain);
     }
 }
 
-void ResoChannel::transform() noexcept
+RESO_VECTOR_CLONES void ResoChannel::transform() noexcept
 {
-    // oldest sample first: the ring from the write position onwards, then its start
-    const int tail = n - ringPosition;
-    for (int i = 0; i < tail; ++i)
-        frame[(size_t) i] = inputRing[(size_t) (ringPosition + i)] * window[(size_t) i];
-    for (int i = tail; i < n; ++i)
-        frame[(size_t) i] = inputRing[(size_t) (i - tail)] * window[(size_t) i];
+    // oldest sample first: the ring from the write position onwards, then its start, windowed (read by the
+    // transform straight from the ring where the position allows)
+    if (fft.ringPositionFits (ringPosition))
+    {
+        fft.forwardWindowed (inputRing.data(), ringPosition, window.data(), re.data(), im.data());
+    }
+    else
+    {
+        const int tail = n - ringPosition;
+        for (int i = 0; i < tail; ++i)
+            frame[(size_t) i] = inputRing[(size_t) (ringPosition + i)] * window[(size_t) i];
+        for (int i = tail; i < n; ++i)
+            frame[(size_t) i] = inputRing[(size_t) (i - tail)] * window[(size_t) i];
+        fft.forward (frame.data(), re.data(), im.data());
+    }
 
-    fft.forward (frame.data(), re.data(), im.data());
+    // the hop just completed: its samples' energy replaces that of the hop that left the ring
+    if (levelGateOn)
+    {
+        double energy = 0.0;
+        forEachRun ((ringPosition - hop + n) % n, hop, n, [&] (int from, int length, int) {
+            energy += sumOfSquares (inputRing.data() + from, length);
+        });
+        hopEnergy[(size_t) (frameCounter % (std::int64_t) hopEnergy.size())] = energy;
+    }
 
     if (! isAnalysisFrame())
         return;
 
+    const float* r = re.data();
+    const float* i = im.data();
+    float* level = levelDb.data();
     for (int k = 0; k < bins; ++k)
-        levelDb[(size_t) k] = fastmath::powerToDb (re[(size_t) k] * re[(size_t) k] + im[(size_t) k] * im[(size_t) k] + 1.0e-10f);
+        level[k] = fastmath::powerToDb (r[k] * r[k] + i[k] * i[k] + 1.0e-10f);
 
     if (levelGateOn)
     {
         double energy = 0.0;
-        for (float v : inputRing)
-            energy += (double) v * v;
+        for (double e : hopEnergy)
+            energy += e;
+        if (hop * (int) hopEnergy.size() != n) // hops that do not tile the ring: sum it whole
+            energy = sumOfSquares (inputRing.data(), n);
         inputLevelDb = (float) (10.0 * std::log10 (energy / n + 1.0e-20));
     }
 }
@@ -210,6 +290,10 @@ void ResoChannel::analyseFrame() noexcept
 {
     if (! isAnalysisFrame())
         return;
+    gainLinearStale = true;
+
+    // what is left of a long analysis that fell due, before its results are read
+    pitchGuard.finishAnalysis();
 
     const double binWidth = sampleRate / n;
     const int stabilityTop = detector.stabilityTop();
@@ -219,7 +303,10 @@ void ResoChannel::analyseFrame() noexcept
     detector.setLowProtect (controls.lowProtect <= 0.0f, top, top < stabilityTop ? top : stabilityTop + 1);
     detector.analyse (levelDb.data());
 
-    sensitivity.update (controls.bands);
+    if (peer != nullptr && peer->sensitivity.holds (controls.bands))
+        sensitivity.copyFrom (peer->sensitivity);
+    else
+        sensitivity.update (controls.bands);
     const float* curve = sensitivity.active() ? sensitivity.values() : nullptr;
 
     const float threshold = (controls.selectivity - 0.5f) * config.selectivitySpanDb + config.thresholdDb;
@@ -253,7 +340,7 @@ void ResoChannel::analyseFrame() noexcept
 
 // Harmonic partials keep most of their level: their band cut is limited softly towards
 // protectedCutLimitDb, fully so once the signal is clearly harmonic.
-const float* ResoChannel::limitProtectedBandGains (int lo, int hi) noexcept
+RESO_VECTOR_CLONES const float* ResoChannel::limitProtectedBandGains (int lo, int hi) noexcept
 {
     const float* gains = bandGain.gainBin();
     const float limit = config.protectedCutLimitDb;
@@ -273,19 +360,20 @@ const float* ResoChannel::limitProtectedBandGains (int lo, int hi) noexcept
         protectBlend = 1.0f;
     }
 
+    // the band gains as they are, then the few bins next to a harmonic hold limited
+    float* out = protectedBandGains.data();
+    if (lo <= hi)
+        std::copy (gains + lo, gains + hi + 1, out + lo);
     const int* holds = detector.harmonicHold();
-    for (int j = lo; j <= hi; ++j)
-    {
-        const float s = gains[j];
-        float value = s;
-        if (j > 0 && j < bins - 1 && s < 0.0f && (holds[j - 1] > 0 || holds[j] > 0 || holds[j + 1] > 0))
-        {
-            const float limited = -limit * (1.0f - std::exp (s / limit));
-            value = s + (limited - s) * protectBlend;
-        }
-        protectedBandGains[(size_t) j] = value;
-    }
-    return protectedBandGains.data();
+    forEachWhere (
+        std::max (lo, 1), std::min (hi, bins - 2),
+        [gains, holds] (int j) { return (gains[j] < 0.0f) & ((holds[j - 1] > 0) | (holds[j] > 0) | (holds[j + 1] > 0)); },
+        [&] (int j) {
+            const float s = gains[j];
+            const float limited = -limit * (1.0f - fastmath::exp (s / limit));
+            out[j] = s + (limited - s) * protectBlend;
+        });
+    return out;
 }
 
 // Narrow, steady low resonances found by the pitch guard join the peak list, weighted down when they swell
@@ -364,9 +452,61 @@ void ResoChannel::mergeLouderSpectrum (const ResoChannel& other) noexcept
     inputLevelDb = std::max (inputLevelDb, other.inputLevelDb);
 }
 
-void ResoChannel::copyMaskFrom (const ResoChannel& other) noexcept { notchMask.copyFrom (other.notchMask); }
+void ResoChannel::copyMaskFrom (const ResoChannel& other) noexcept
+{
+    notchMask.copyFrom (other.notchMask);
+    gainLinearStale = true;
+}
 
-const float* ResoChannel::gainCurveForHop() noexcept
+// The focus weight of every bin: a raised-cosine fade over focusTaperOctaves below lo and above hi, 0 beyond
+// it, 1 inside the range. Only the bins inside the fades need the logarithm and the cosine; where the fades
+// begin and end is found by bisection on the same expressions, so every weight is what the per-bin formula
+// gives.
+void ResoChannel::computeFocusWeights (float lo, float hi) noexcept
+{
+    const double taper = std::max ((double) config.focusTaperOctaves, 0.001);
+    const auto freq = [this] (int k) { return std::max (k * sampleRate / n, 0.5); };
+    const auto below = [&] (int k) { return std::log2 (lo / freq (k)) / taper; }; // fade position under lo
+    const auto above = [&] (int k) { return std::log2 (freq (k) / hi) / taper; }; // and over hi
+    const auto fade = [] (double position) { return (1.0 + std::cos (std::min (position, 1.0) * pi)) / 2.0; };
+    // the first k in [from, to) for which test holds, test being false below it and true from it on
+    const auto firstWhere = [] (int from, int to, auto&& test) {
+        while (from < to)
+        {
+            const int middle = from + (to - from) / 2;
+            if (test (middle))
+                to = middle;
+            else
+                from = middle + 1;
+        }
+        return from;
+    };
+
+    // bins [0, lowerEnd) lie under lo, the first lowerFaded of them where the fade is complete; bins from
+    // upperStart on lie over hi, those from upperFaded on completely faded
+    const int lowerEnd = lo > 0.0f ? firstWhere (0, bins, [&] (int k) { return ! (freq (k) < lo); }) : 0;
+    const int lowerFaded = firstWhere (0, lowerEnd, [&] (int k) { return below (k) < 1.0; });
+    const int upperStart = hi > 0.0f ? firstWhere (0, bins, [&] (int k) { return freq (k) > hi; }) : bins;
+    const int upperFaded = firstWhere (upperStart, bins, [&] (int k) { return above (k) >= 1.0; });
+
+    const auto weightOf = [&] (int k) {
+        double w = 1.0;
+        if (k < lowerEnd)
+            w = fade (k < lowerFaded ? 1.0 : below (k));
+        if (k >= upperStart)
+            w *= fade (k >= upperFaded ? 1.0 : above (k));
+        return (float) w;
+    };
+
+    float* weight = focusWeight.data();
+    std::fill (focusWeight.begin(), focusWeight.end(), 1.0f);
+    for (int k = 0; k < lowerEnd; ++k)
+        weight[k] = weightOf (k);
+    for (int k = std::max (upperStart, lowerEnd); k < bins; ++k)
+        weight[k] = weightOf (k);
+}
+
+RESO_VECTOR_CLONES const float* ResoChannel::gainCurveForHop() noexcept
 {
     const float* curve = notchMask.curve();
 
@@ -377,58 +517,65 @@ const float* ResoChannel::gainCurveForHop() noexcept
         cachedFocusLow = lo;
         cachedFocusHigh = hi;
         focusActive = lo > 0.0f || (hi > 0.0f && hi < sampleRate / 2.0);
-        if (focusActive)
-        {
-            const double taper = std::max ((double) config.focusTaperOctaves, 0.001);
-            for (int k = 0; k < bins; ++k)
-            {
-                const double f = std::max (k * sampleRate / n, 0.5);
-                double w = 1.0;
-                if (lo > 0.0f && f < lo)
-                    w = (1.0 + std::cos (std::min (std::log2 (lo / f) / taper, 1.0) * pi)) / 2.0;
-                if (hi > 0.0f && f > hi)
-                    w *= (1.0 + std::cos (std::min (std::log2 (f / hi) / taper, 1.0) * pi)) / 2.0;
-                focusWeight[(size_t) k] = (float) w;
-            }
-        }
+        if (focusActive && peer != nullptr && peer->focusActive && peer->cachedFocusLow == lo
+            && peer->cachedFocusHigh == hi && peer->bins == bins)
+            std::copy (peer->focusWeight.begin(), peer->focusWeight.end(), focusWeight.begin());
+        else if (focusActive)
+            computeFocusWeights (lo, hi);
+        gainLinearStale = true;
     }
 
     if (! focusActive)
         return curve;
 
+    const float* weight = focusWeight.data();
+    float* weighted = weightedCurve.data();
     for (int k = firstBin; k <= lastBin; ++k)
-        weightedCurve[(size_t) k] = curve[k] * focusWeight[(size_t) k];
-    return weightedCurve.data();
+        weighted[k] = curve[k] * weight[k];
+    return weighted;
 }
 
-void ResoChannel::applyAndResynthesise() noexcept
+RESO_VECTOR_CLONES void ResoChannel::applyAndResynthesise() noexcept
 {
     sinceHop = 0;
 
     const float* g = gainCurveForHop();
     lastApplied = g;
 
+    // the curve changes on analysis frames and with the focus: only then are its linear gains made again
+    float* linear = gainLinear.data();
+    if (gainLinearStale)
+    {
+        for (int k = firstBin; k <= lastBin; ++k) // e^0 = 1 exactly for bins without a cut
+            linear[k] = fastmath::exp (g[k] <= -0.0001f ? g[k] * 0.11512925f : 0.0f);
+        gainLinearStale = false;
+    }
+    float* r = re.data();
+    float* i = im.data();
     for (int k = firstBin; k <= lastBin; ++k)
     {
-        const float gain = g[k];
-        if (gain <= -0.0001f)
-        {
-            if (gain != lastGainDb[(size_t) k])
-            {
-                lastGainDb[(size_t) k] = gain;
-                lastGainLinear[(size_t) k] = std::exp (gain * 0.11512925f);
-            }
-            re[(size_t) k] *= lastGainLinear[(size_t) k];
-            im[(size_t) k] *= lastGainLinear[(size_t) k];
-        }
+        r[k] *= linear[k];
+        i[k] *= linear[k];
     }
 
-    fft.inverse (re.data(), im.data(), frame.data());
-
-    const auto mask2n = (std::int64_t) (2 * n - 1);
-    const std::int64_t base = writeCounter + n;
-    for (int j = 0; j < n; ++j)
-        overlapAdd[(size_t) ((base + j) & mask2n)] += window[(size_t) j] * frame[(size_t) j] * overlapNorm;
+    // resynthesis: the windowed frame added into the overlap-add ring (by the transform itself where the
+    // position allows)
+    const int outputStart = (int) ((writeCounter + n) & (2 * n - 1));
+    if (fft.ringPositionFits (outputStart))
+    {
+        fft.inverseAdding (re.data(), im.data(), window.data(), overlapNorm, overlapAdd.data(), outputStart, frame.data());
+    }
+    else
+    {
+        fft.inverse (re.data(), im.data(), frame.data());
+        const float* w = window.data();
+        const float* y = frame.data();
+        forEachRun (outputStart, n, 2 * n, [&] (int from, int length, int offset) {
+            float* slots = overlapAdd.data() + from;
+            for (int j = 0; j < length; ++j)
+                slots[j] += w[offset + j] * y[offset + j] * overlapNorm;
+        });
+    }
 
     if (publisher != nullptr)
     {

@@ -26,7 +26,16 @@ namespace reso
 class ResoChannel
 {
 public:
+    ResoChannel() = default;
+    ResoChannel (const ResoChannel&) = delete;
+    ResoChannel& operator= (const ResoChannel&) = delete;
+
     void prepare (double sampleRate, const EngineConfig& config);
+
+    // A channel prepared alike that runs each hop stage just before this one with the same controls (the first
+    // channel of a stereo engine, for the second): this one takes its sensitivity curve and focus weights
+    // over instead of working them out again. Null (the default) for none.
+    void followChannel (const ResoChannel* leader) noexcept { peer = leader; }
     void reset() noexcept;
     // Clears like reset, but takes the other channel's position in the stream, hop and frame count, so the
     // two run in step again (a channel that was not fed for a while restarts from silence).
@@ -96,6 +105,8 @@ public:
 
 private:
     const float* gainCurveForHop() noexcept;
+    void computeFocusWeights (float lo, float hi) noexcept;
+    void processPiece (const float* input, float* output, int count, const float* sideChain) noexcept;
     void importPitchPeaks (const float* curve) noexcept;
     const float* limitProtectedBandGains (int lo, int hi) noexcept;
 
@@ -110,8 +121,13 @@ private:
     float referenceDb = 0.0f, overlapNorm = 0.25f;
 
     RealFft fft;
-    std::vector<float> window, inputRing, dryDelay, overlapAdd, frame, re, im, levelDb;
-    std::vector<float> lastGainDb, lastGainLinear;
+    // the input ring holds the last N samples; the one a new sample replaces is the dry signal delayed by N
+    std::vector<float> window, inputRing, overlapAdd, frame, re, im, levelDb;
+    std::vector<float> dryScratch, wetScratch, sideScratch; // one hop of samples each
+    std::vector<float> gainLinear;                           // the applied curve as linear gains
+    bool gainLinearStale = true;                             // the curve changed since they were made
+    // energy of each hop of samples in the ring, for the level gate's mean square
+    std::vector<double> hopEnergy;
 
     // analysis
     SpectralDetector detector;
@@ -136,6 +152,7 @@ private:
 
     bool analysisOff = false;
     int peakCount = 0;
+    const ResoChannel* peer = nullptr;
     float inputLevelDb = -200.0f;
 
     FrameReport report;

@@ -1,7 +1,11 @@
 #include "ResoEngine.h"
 
+#include "Scan.h"
+#include "VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
@@ -46,7 +50,13 @@ void ResoEngine::prepare (double sampleRate, const EngineConfig& config, int num
     rate = sampleRate;
 
     for (int c = 0; c < channelCount; ++c)
+    {
         channels[c].prepare (sampleRate, config);
+        channels[c].setControls (controls);
+    }
+    // the second channel runs each hop stage after the first, with the same controls
+    channels[1].followChannel (channelCount > 1 ? &channels[0] : nullptr);
+    controlsLoaded = false; // the channel count may have changed: the next controls go to every channel
 
     cosRing.assign ((size_t) n, 1.0f);
     sinRing.assign ((size_t) n, 0.0f);
@@ -81,9 +91,17 @@ void ResoEngine::resetStereoState() noexcept
 
 void ResoEngine::loadBlockControls (const BlockControls& newControls) noexcept
 {
+    // hosts hand the same controls block after block: the same bytes need no second cleaning (the
+    // channels keep what they were given; unequal padding bytes only cost a cleaning that was not needed)
+    if (controlsLoaded && std::memcmp (&newControls, &lastLoaded, sizeof lastLoaded) == 0)
+        return;
+    std::memcpy (&lastLoaded, &newControls, sizeof lastLoaded);
+    controlsLoaded = true;
+
     controls = sanitised (newControls);
     for (int c = 0; c < channelCount; ++c)
         channels[c].setControls (controls);
+    trimTarget = std::pow (10.0f, controls.trimDb / 20.0f);
 }
 
 void ResoEngine::stepTrim (float targetTrim) noexcept
@@ -100,7 +118,7 @@ void ResoEngine::process (float* left, float* right, int numSamples) noexcept
 {
     ScopedFlushDenormals noDenormals;
 
-    const float targetTrim = std::pow (10.0f, controls.trimDb / 20.0f);
+    const float targetTrim = trimTarget;
     if (trimSnap)
     {
         trimGain = targetTrim;
@@ -131,11 +149,136 @@ void ResoEngine::processMono (float* samples, int numSamples, float targetTrim, 
     }
 
     if (trimActive)
-        for (int i = 0; i < numSamples; ++i)
+        applyTrim (samples, nullptr, numSamples, targetTrim);
+}
+
+// The matrix at the input: each sample rotated by the angle, which moves towards the target by at most maxStep
+// per sample; the angle of every sample is kept for the output.
+RESO_VECTOR_CLONES void ResoEngine::matrixIn (const float* l, const float* r, int count, float target, bool link) noexcept
+{
+    float* a = in0.data();
+    float* b = in1.data();
+    float* c = cosBuf.data();
+    float* s = sinBuf.data();
+
+    if (angle == target) // at rest at 0 or at a quarter turn: the same rotation throughout
+    {
+        const float cosNow = angle != 0.0f ? cosAngle : 1.0f, sinNow = angle != 0.0f ? sinAngle : 0.0f;
+        if (angle != 0.0f)
+            for (int i = 0; i < count; ++i)
+            {
+                const float x0 = sanitise (l[i]), x1 = sanitise (r[i]);
+                a[i] = sinNow * x1 + cosNow * x0;
+                b[i] = cosNow * x1 - sinNow * x0;
+            }
+        else
+            for (int i = 0; i < count; ++i)
+            {
+                a[i] = sanitise (l[i]);
+                b[i] = sanitise (r[i]);
+            }
+        std::fill (c, c + count, cosNow);
+        std::fill (s, s + count, sinNow);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
         {
-            stepTrim (targetTrim);
-            samples[i] *= trimGain;
+            const float x0 = sanitise (l[i]);
+            const float x1 = sanitise (r[i]);
+
+            if (angle != target)
+            {
+                angle += std::clamp (target - angle, -maxStep, maxStep);
+                if (std::abs (target - angle) < 1.0e-6f)
+                    angle = target;
+                cosAngle = std::cos (angle);
+                sinAngle = std::sin (angle);
+            }
+            if (angle != 0.0f && angle != quarterPi)
+                transitionCounter = n + 512;
+
+            if (angle != 0.0f)
+            {
+                a[i] = sinAngle * x1 + cosAngle * x0;
+                b[i] = cosAngle * x1 - sinAngle * x0;
+                c[i] = cosAngle;
+                s[i] = sinAngle;
+            }
+            else
+            {
+                a[i] = x0;
+                b[i] = x1;
+                c[i] = 1.0f;
+                s[i] = 0.0f;
+            }
         }
+    }
+
+    if (link)
+        for (int i = 0; i < count; ++i)
+            side[(size_t) i] = 0.5f * (sanitise (l[i]) + sanitise (r[i]));
+}
+
+// The matrix at the output: each sample turned back with the angle that its own input had N samples earlier.
+RESO_VECTOR_CLONES void ResoEngine::matrixOut (float* l, float* r, int count) noexcept
+{
+    // the angles of these samples go into the ring, those of the samples N earlier come out in their place
+    float* c = cosBuf.data();
+    float* s = sinBuf.data();
+    forEachRun ((int) (ringWrite & ringMask), count, n, [&] (int from, int length, int offset) {
+        float* cosines = cosRing.data() + from;
+        float* sines = sinRing.data() + from;
+        for (int i = 0; i < length; ++i)
+        {
+            std::swap (cosines[i], c[offset + i]);
+            std::swap (sines[i], s[offset + i]);
+        }
+    });
+    ringWrite += count;
+    turnBack (out0.data(), out1.data(), c, s, l, r, count);
+}
+
+RESO_VECTOR_CLONES void ResoEngine::turnBack (const float* __restrict a, const float* __restrict b, const float* __restrict c,
+                                              const float* __restrict s, float* __restrict l, float* __restrict r,
+                                              int count) noexcept
+{
+    // every value loaded before the select, and one select per loop: otherwise GCC makes a branch of it and
+    // the loop does not vectorise
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = a[i], y = b[i], cosine = c[i], sine = s[i];
+        const float turned = x * cosine - y * sine;
+        l[i] = sine != 0.0f ? turned : x;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = a[i], y = b[i], cosine = c[i], sine = s[i];
+        const float turned = y * cosine + x * sine;
+        r[i] = sine != 0.0f ? turned : y;
+    }
+}
+
+// The trim on one or two channels, its gain one smoothing step further per sample while it moves.
+void ResoEngine::applyTrim (float* left, float* right, int count, float targetTrim) noexcept
+{
+    if (trimGain == targetTrim)
+    {
+        const float gain = trimGain;
+        for (int i = 0; i < count; ++i)
+            left[i] *= gain;
+        if (right != nullptr)
+            for (int i = 0; i < count; ++i)
+                right[i] *= gain;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        stepTrim (targetTrim);
+        left[i] *= trimGain;
+        if (right != nullptr)
+            right[i] *= trimGain;
+    }
 }
 
 void ResoEngine::processStereo (float* left, float* right, int numSamples, float targetTrim, bool trimActive) noexcept
@@ -160,41 +303,7 @@ void ResoEngine::processStereo (float* left, float* right, int numSamples, float
         float* r = right + done;
 
         // bad samples are cleaned per channel before the matrix, so one bad channel never spoils the other
-        for (int i = 0; i < count; ++i)
-        {
-            const float x0 = sanitise (l[i]);
-            const float x1 = sanitise (r[i]);
-
-            if (angle != target)
-            {
-                angle += std::clamp (target - angle, -maxStep, maxStep);
-                if (std::abs (target - angle) < 1.0e-6f)
-                    angle = target;
-                cosAngle = std::cos (angle);
-                sinAngle = std::sin (angle);
-            }
-            if (angle != 0.0f && angle != quarterPi)
-                transitionCounter = n + 512;
-
-            if (angle != 0.0f)
-            {
-                const float c = cosAngle, s = sinAngle;
-                in0[(size_t) i] = s * x1 + c * x0;
-                in1[(size_t) i] = c * x1 - s * x0;
-                cosBuf[(size_t) i] = c;
-                sinBuf[(size_t) i] = s;
-            }
-            else
-            {
-                in0[(size_t) i] = x0;
-                in1[(size_t) i] = x1;
-                cosBuf[(size_t) i] = 1.0f;
-                sinBuf[(size_t) i] = 0.0f;
-            }
-
-            if (link)
-                side[(size_t) i] = 0.5f * (x0 + x1);
-        }
+        matrixIn (l, r, count, target, link);
 
         ch0.processSamples (in0.data(), out0.data(), count, link ? side.data() : nullptr);
         ch1.processSamples (in1.data(), out1.data(), count, nullptr);
@@ -237,29 +346,9 @@ void ResoEngine::processStereo (float* left, float* right, int numSamples, float
             }
         }
 
-        for (int i = 0; i < count; ++i)
-        {
-            const auto slot = (size_t) (ringWrite & ringMask);
-            const float c0 = cosRing[slot], s0 = sinRing[slot];
-            cosRing[slot] = cosBuf[(size_t) i];
-            sinRing[slot] = sinBuf[(size_t) i];
-            ++ringWrite;
-
-            float outL = out0[(size_t) i], outR = out1[(size_t) i];
-            if (s0 != 0.0f)
-            {
-                outL = out0[(size_t) i] * c0 - out1[(size_t) i] * s0;
-                outR = out1[(size_t) i] * c0 + out0[(size_t) i] * s0;
-            }
-            if (trimActive)
-            {
-                stepTrim (targetTrim);
-                outL *= trimGain;
-                outR *= trimGain;
-            }
-            l[i] = outL;
-            r[i] = outR;
-        }
+        matrixOut (l, r, count);
+        if (trimActive)
+            applyTrim (l, r, count, targetTrim);
 
         transitionCounter = std::max (0, transitionCounter - count);
         done += count;

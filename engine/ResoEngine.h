@@ -42,9 +42,17 @@ private:
     void processStereo (float* left, float* right, int numSamples, float targetTrim, bool trimActive) noexcept;
     void resetStereoState() noexcept;
     void stepTrim (float targetTrim) noexcept;
+    void matrixIn (const float* left, const float* right, int count, float target, bool link) noexcept;
+    void matrixOut (float* left, float* right, int count) noexcept;
+    // left, right = (a, b) turned back by the angle whose cosine and sine are c, s (not where s is 0)
+    static void turnBack (const float* __restrict a, const float* __restrict b, const float* __restrict c,
+                          const float* __restrict s, float* __restrict left, float* __restrict right, int count) noexcept;
+    void applyTrim (float* left, float* right, int count, float targetTrim) noexcept;
 
     ResoChannel channels[2];
-    BlockControls controls;
+    BlockControls controls, lastLoaded; // as used, and as last handed in
+    bool controlsLoaded = false;
+    float trimTarget = 1.0f; // the trim of the controls as a gain
     int channelCount = 1;
     int n = 0;
     double rate = 48000.0;

@@ -1,5 +1,8 @@
 #include "SensitivityCurve.h"
 
+#include "FastMath.h"
+#include "VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,6 +55,22 @@ double magnitudeDb (const Biquad& f, double c1, double s1, double c2, double s2)
     return 10.0 * std::log10 (num / den);
 }
 
+// |B(e^jw)|^2 of b0 + b1 z^-1 + b2 z^-2 as a quadratic in u = 1 - cos w:
+// (b0 + b1 + b2)^2 - (2 b1 (b0 + b2) + 8 b0 b2) u + 4 b0 b2 u^2. In u rather than cos w, so that near 0 Hz,
+// where a low band's polynomial is nearly 0, the value is not the small difference of large terms.
+struct SquaredMagnitude
+{
+    double k0 = 1.0, k1 = 0.0, k2 = 0.0;
+
+    SquaredMagnitude() = default;
+    SquaredMagnitude (double b0, double b1, double b2) noexcept
+        : k0 ((b0 + b1 + b2) * (b0 + b1 + b2)), k1 (-(2.0 * b1 * (b0 + b2) + 8.0 * b0 * b2)), k2 (4.0 * b0 * b2)
+    {
+    }
+
+    double at (double u) const noexcept { return std::max ((k2 * u + k1) * u + k0, 1e-300); }
+};
+
 double evaluationOmega (double hz, double sampleRate) noexcept
 {
     return twoPi * std::min (std::max (hz, 1.0), 0.499 * sampleRate) / sampleRate;
@@ -72,48 +91,75 @@ void SensitivityCurve::prepare (int fftSize, double sampleRate)
     bins = fftSize / 2 + 1;
     rate = sampleRate;
     curve.assign ((size_t) bins, 0.0f);
-    trig.assign ((size_t) bins * 4, 0.0);
+    cosines.assign ((size_t) bins, 0.0);
     for (int k = 0; k < bins; ++k)
     {
-        const double w = evaluationOmega ((double) k * sampleRate / fftSize, sampleRate);
-        double* t = trig.data() + 4 * k;
-        t[0] = std::cos (w);
-        t[1] = std::sin (w);
-        t[2] = std::cos (2.0 * w);
-        t[3] = std::sin (2.0 * w);
+        const double halfSine = std::sin (evaluationOmega ((double) k * sampleRate / fftSize, sampleRate) / 2.0);
+        cosines[(size_t) k] = 2.0 * halfSine * halfSine; // 1 - cos w, exact to the last bits even near 0 Hz
     }
     cacheValid = false;
     isActive = false;
     computeCount = 0;
 }
 
-void SensitivityCurve::update (const BandControl (&bands)[5]) noexcept
+bool SensitivityCurve::holds (const BandControl (&bands)[5]) const noexcept
 {
     bool same = cacheValid;
     for (int b = 0; b < 5 && same; ++b)
         same = bands[b].type == cache[b].type && bands[b].freq == cache[b].freq && bands[b].gain == cache[b].gain
                && bands[b].q == cache[b].q;
-    if (same)
+    return same;
+}
+
+void SensitivityCurve::copyFrom (const SensitivityCurve& other) noexcept
+{
+    if (other.bins != bins || (cacheValid && holds (other.cache)))
+        return;
+    std::copy (other.curve.begin(), other.curve.end(), curve.begin());
+    std::copy (other.cache, other.cache + 5, cache);
+    cacheValid = other.cacheValid;
+    isActive = other.isActive;
+}
+
+RESO_VECTOR_CLONES void SensitivityCurve::update (const BandControl (&bands)[5]) noexcept
+{
+    if (holds (bands))
         return;
 
     std::copy (bands, bands + 5, cache);
     cacheValid = true;
     ++computeCount;
 
-    Biquad filters[5];
-    int count = 0;
-    for (const auto& band : bands)
-        if (band.gain != 0.0f)
-            filters[count++] = makeBiquad (band, rate);
+    // the sum of the bands' dB is 10 log10 of the product of their squared magnitudes: one logarithm per bin;
+    // a band at 0 dB is the identity (its factors are exactly 1)
+    SquaredMagnitude numerators[5], denominators[5];
+    isActive = false;
+    for (int b = 0; b < 5; ++b)
+        if (bands[b].gain != 0.0f)
+        {
+            const Biquad f = makeBiquad (bands[b], rate);
+            numerators[b] = { f.b0, f.b1, f.b2 };
+            denominators[b] = { f.a0, f.a1, f.a2 };
+            isActive = true;
+        }
 
-    isActive = count > 0;
+    if (! isActive)
+    {
+        std::fill (curve.begin(), curve.end(), 0.0f);
+        return;
+    }
+    const double* oneMinusCosine = cosines.data();
+    float* out = curve.data();
     for (int k = 0; k < bins; ++k)
     {
-        const double* t = trig.data() + 4 * k;
-        double sum = 0.0;
-        for (int i = 0; i < count; ++i)
-            sum += magnitudeDb (filters[i], t[0], t[1], t[2], t[3]);
-        curve[(size_t) k] = (float) sum;
+        const double c = oneMinusCosine[k];
+        double num = 1.0, den = 1.0;
+        for (int b = 0; b < 5; ++b)
+        {
+            num *= numerators[b].at (c);
+            den *= denominators[b].at (c);
+        }
+        out[k] = (float) (fastmath::lnPrecise (num / den) * 4.3429448190325182);
     }
 }
 

@@ -8,7 +8,8 @@ namespace reso
 {
 
 // Detection sensitivity offset in dB per bin from the five user bands: the sum of the magnitude responses
-// of their peaking / low-shelf / high-shelf biquads, evaluated in double. It is recomputed only when a band
+// of their peaking / low-shelf / high-shelf biquads, evaluated in double (as one logarithm per bin of the
+// product of the squared magnitudes, each a quadratic in 1 - cos w). It is recomputed only when a band
 // differs from the cached copy, and is inactive (all zero) while every band gain is 0.
 // prepare allocates; update never does.
 class SensitivityCurve
@@ -19,6 +20,13 @@ public:
 
     // Recomputes the curve when any of the five bands changed since the last call.
     void update (const BandControl (&bands)[5]) noexcept;
+
+    // Whether the curve is the one of these bands.
+    bool holds (const BandControl (&bands)[5]) const noexcept;
+
+    // Takes over the curve of another one prepared for the same size and rate (for the second channel of an
+    // engine, whose bands are the first one's).
+    void copyFrom (const SensitivityCurve& other) noexcept;
 
     bool active() const noexcept { return isActive; }
     const float* values() const noexcept { return curve.data(); }
@@ -34,7 +42,7 @@ private:
     int bins = 0;
     double rate = 48000.0;
     std::vector<float> curve;
-    std::vector<double> trig; // cos w, sin w, cos 2w, sin 2w per bin
+    std::vector<double> cosines; // 1 - cos w per bin
     BandControl cache[5];
     bool cacheValid = false;
     bool isActive = false;

@@ -1,6 +1,10 @@
 #include "SpectralDetector.h"
 
 #include "FastMath.h"
+#include "Harmonics.h"
+#include "Scan.h"
+#include "Sums.h"
+#include "VectorClones.h"
 
 #include <algorithm>
 #include <climits>
@@ -68,6 +72,10 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
         innerHi[(size_t) k] = std::max (innerLo[(size_t) k], std::min (iHi, outerHi[(size_t) k]));
     }
 
+    sideLimitFrom = 0;
+    while (sideLimitFrom < bins && ! (config.sideLimitFromHz <= sideLimitFrom * binWidth))
+        ++sideLimitFrom;
+
     riseStep = (float) (config.excessRiseDbPerS * dt);
     fallStep = (float) (config.excessFallDbPerS * dt);
     smoothCoefficient = config.spectrumSmoothingMs > 0.0f
@@ -108,6 +116,7 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     levelHistory.assign (stabRows * (size_t) (2 * spanFrames + 1), 0.0f);
     stableFlags.assign (stabRows * (size_t) voteFrames, 0);
     stableVotes.assign (stabRows, 0);
+    stabilityPower.assign (stabRows + 2, 0.0);
 
     lowProtectOff = true;
     protectTop = -1;
@@ -148,7 +157,7 @@ void SpectralDetector::setLowProtect (bool isOff, int top, int limit) noexcept
     protectLimit = limit;
 }
 
-void SpectralDetector::analyse (const float* levelDb) noexcept
+RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcept
 {
     if (bins == 0)
         return;
@@ -184,46 +193,96 @@ void SpectralDetector::analyse (const float* levelDb) noexcept
         }
     }
 
-    prefix[0] = 0.0;
-    for (int k = 0; k < bins; ++k)
-        prefix[(size_t) k + 1] = prefix[(size_t) k] + S[k];
+    prefixSums (S, bins, prefix.data());
 
-    const auto sum = [this] (int lo, int hi) { return prefix[(size_t) hi + 1] - prefix[(size_t) lo]; };
+    const double* P = prefix.data();
+    const auto sum = [P] (int lo, int hi) { return P[hi + 1] - P[lo]; };
     const int strongLimit = std::min (protectLimit, bins - 1);
+    const bool sideLimitOn = config.sideLimitDb > 0.0f;
+    float* E = excessDb.data();
+    float* T = trackedDb.data();
+    float* R = effectiveDb.data();
+    int* harmonicHolds = harmonicHoldCount.data();
+    int* stabilityHolds = stabilityHoldCount.data();
 
-    for (int k = first; k <= last; ++k)
-    {
+    // excess over the ring baseline (the mean of the outer window without the inner one), limited above
+    // sideLimitFromHz to the level over the louder side of the ring plus sideLimitDb
+    const auto excessAt = [&] (int k, double& base) {
         const int oLo = outerLo[(size_t) k], oHi = outerHi[(size_t) k];
         const int iLo = innerLo[(size_t) k], iHi = innerHi[(size_t) k];
-
-        // ring baseline from prefix sums
         const int ringBins = (oHi - oLo) - (iHi - iLo);
-        const double base = ringBins < 4 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) / ringBins;
+        base = ringBins < 4 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) * reciprocal (ringBins);
         double e = S[k] - base;
-
-        if (config.sideLimitDb > 0.0f && config.sideLimitFromHz <= k * binWidth && iLo - oLo > 1 && oHi - iHi > 1)
+        if (sideLimitOn && k >= sideLimitFrom && iLo - oLo > 1 && oHi - iHi > 1)
         {
-            const double upper = sum (iHi + 1, oHi) / (oHi - iHi);
-            const double lower = sum (oLo, iLo - 1) / (iLo - oLo);
-            e = std::min (e, S[k] - std::max (upper, lower) + config.sideLimitDb);
+            const double upper = sum (iHi + 1, oHi) * reciprocal (oHi - iHi);
+            const double lower = sum (oLo, iLo - 1) * reciprocal (iLo - oLo);
+            e = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + config.sideLimitDb);
         }
+        return (float) e;
+    };
 
-        excessDb[(size_t) k] = (float) e;
+    // the tracked excess follows the excess at limited rates, and restarts from 0 on held bins
+    const auto track = [&] (int k) {
+        using namespace fastmath;
+        const float ef = E[k];
+        float t = T[k];
+        t = ef > t ? minOf (t + riseStep, ef) : maxOf (t - fallStep, ef);
+        t = (harmonicHolds[k] < 1) & (stabilityHolds[k] < 1) ? t : 0.0f;
+        T[k] = clampTo (t, 0.0f, maxTrackedDb);
+        R[k] = minOf (T[k], ef);
+    };
 
-        if (k <= protectTop && config.lowStrongPeakDb > 0.0f && levelDb[k] - base > config.lowStrongPeakDb)
+    // the low-protect region, bin by bin: a strong raw peak holds its neighbours before they are tracked
+    int k = first;
+    for (; k <= std::min (last, protectTop); ++k)
+    {
+        double base;
+        E[k] = excessAt (k, base);
+        if (config.lowStrongPeakDb > 0.0f && levelDb[k] - base > config.lowStrongPeakDb)
             for (int j = k - 1; j <= std::min (k + 1, strongLimit); ++j)
-                stabilityHoldCount[(size_t) j] = std::max (stabilityHoldCount[(size_t) j], lowHold);
-
-        float t = 0.0f;
-        if (harmonicHoldCount[(size_t) k] < 1 && stabilityHoldCount[(size_t) k] < 1)
-        {
-            const float ef = excessDb[(size_t) k];
-            t = trackedDb[(size_t) k];
-            t = ef > t ? std::min (t + riseStep, ef) : std::max (t - fallStep, ef);
-        }
-        trackedDb[(size_t) k] = std::clamp (t, 0.0f, maxTrackedDb);
-        effectiveDb[(size_t) k] = std::min (trackedDb[(size_t) k], excessDb[(size_t) k]);
+                stabilityHolds[j] = std::max (stabilityHolds[j], lowHold);
+        track (k);
     }
+
+    // above it no hold changes here: all excesses first, then the tracking; both vectorise (the first with
+    // gathers, where the processor has them). The same sums as excessAt, side limit worked out everywhere and
+    // kept where it applies.
+    const int from = k;
+    if (bins < reciprocalLimit)
+    {
+        const int* outerFrom = outerLo.data();
+        const int* outerTo = outerHi.data();
+        const int* innerFrom = innerLo.data();
+        const int* innerTo = innerHi.data();
+        const double* inverse = reciprocalTable();
+        const int sideFrom = sideLimitOn ? sideLimitFrom : bins;
+        const double sideLimit = config.sideLimitDb;
+        for (k = from; k <= last; ++k)
+        {
+            const int oLo = outerFrom[k], oHi = outerTo[k], iLo = innerFrom[k], iHi = innerTo[k];
+            const int ringBins = (oHi - oLo) - (iHi - iLo);
+            const double outerEnd = P[oHi + 1], outerStart = P[oLo], innerEnd = P[iHi + 1], innerStart = P[iLo];
+            const double ringMean = ((outerEnd - outerStart) - (innerEnd - innerStart)) * inverse[ringBins];
+            const double base = ringBins < 4 ? (double) S[k] : ringMean;
+            const double e = S[k] - base;
+            const double upper = (outerEnd - innerEnd) * inverse[oHi - iHi];
+            const double lower = (innerStart - outerStart) * inverse[iLo - oLo];
+            const double limited = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + sideLimit);
+            const bool side = (k >= sideFrom) & (iLo - oLo > 1) & (oHi - iHi > 1);
+            E[k] = (float) (side ? limited : e);
+        }
+    }
+    else
+    {
+        for (k = from; k <= last; ++k)
+        {
+            double base;
+            E[k] = excessAt (k, base);
+        }
+    }
+    for (k = from; k <= last; ++k)
+        track (k);
 
     analyseHarmonics();
     analyseStability (levelDb);
@@ -246,31 +305,26 @@ void SpectralDetector::addCandidate (int bin, float freqHz, float levelDb) noexc
         return;
     }
 
-    int weakest = 0;
-    for (int i = 1; i < maxCandidates; ++i)
-        if (candidateList[(size_t) i].levelDb < candidateList[(size_t) weakest].levelDb)
-            weakest = i;
-
+    const int weakest = weakestCandidate.find (maxCandidates, [this] (int i) { return candidateList[(size_t) i].levelDb; });
     if (levelDb > candidateList[(size_t) weakest].levelDb)
+    {
         candidateList[(size_t) weakest] = { bin, freqHz, levelDb, 0.0 };
+        weakestCandidate.forget();
+    }
 }
 
-SpectralDetector::Match SpectralDetector::countHarmonics (double f0) noexcept
+RESO_VECTOR_CLONES SpectralDetector::Match SpectralDetector::countHarmonics (double f0) noexcept
 {
     std::fill (slot.begin(), slot.end(), -1);
     Match m { 0, INT_MAX, 0 };
-    const double tolBins = binWidth * config.harmonicToleranceBins;
+    harmonicNumbers (candidateHz.data(), candidates, f0, config.maxHarmonic, config.harmonicToleranceRel,
+                     binWidth * config.harmonicToleranceBins, harmonicOf.data());
 
     for (int i = 0; i < candidates; ++i)
     {
-        const double fi = candidateList[(size_t) i].freqHz;
-        const double r = fi / f0;
-        if (! (r >= 0.5 && r < config.maxHarmonic + 0.5))
+        const int h = harmonicOf[(size_t) i];
+        if (h == 0)
             continue;
-        const int h = (int) std::lround (r);
-        if (h < 1 || h > config.maxHarmonic || std::abs (fi - h * f0) > fi * config.harmonicToleranceRel + tolBins)
-            continue;
-
         int& s = slot[(size_t) h];
         if (s < 0)
         {
@@ -304,13 +358,13 @@ void SpectralDetector::markSeries() noexcept
     }
 }
 
-void SpectralDetector::analyseHarmonics() noexcept
+RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
 {
     series = candidates = mostMatched = 0;
     ratio = 0.0f;
+    weakestCandidate.forget();
     for (auto& h : harmonicHoldCount)
-        if (h > 0)
-            --h;
+        h -= h > 0 ? 1 : 0;
 
     if (config.harmonicAnalysisOn == 0)
         return;
@@ -318,11 +372,10 @@ void SpectralDetector::analyseHarmonics() noexcept
         std::fill (harmonicFlag.begin(), harmonicFlag.end(), (std::uint8_t) 0);
 
     const float* E = excessDb.data();
-    for (int k = first + 1; k <= last - 1; ++k)
-    {
-        if (E[k] >= config.harmonicCandidateMinDb && E[k] > E[k - 1] && E[k] >= E[k + 1])
-            addCandidate (k, (float) ((k + parabolaOffset (k)) * binWidth), E[k]);
-    }
+    const float minDb = config.harmonicCandidateMinDb;
+    forEachLocalMaximum (
+        E, first + 1, last - 1, [E, minDb] (int k) { return E[k] >= minDb; },
+        [&] (int k) { addCandidate (k, (float) ((k + parabolaOffset (k)) * binWidth), E[k]); });
     if (candidates < config.harmonicMinCount)
         return;
 
@@ -332,6 +385,7 @@ void SpectralDetector::analyseHarmonics() noexcept
         auto& c = candidateList[(size_t) i];
         c.power = std::pow (10.0, c.levelDb / 10.0);
         total += c.power;
+        candidateHz[(size_t) i] = c.freqHz;
     }
 
     const double tolBins = binWidth * config.harmonicToleranceBins;
@@ -393,13 +447,16 @@ void SpectralDetector::analyseHarmonics() noexcept
             // upper partials of stiff strings run sharp
             if (m.matched > 3 && config.inharmonicity > 0.0f)
             {
+                const double lowestStretched = 1.499 * f0, beyondStretched = (config.maxHarmonic + 0.501) * f0;
                 for (int c = 0; c < candidates; ++c)
                 {
                     const double fc = candidateList[(size_t) c].freqHz;
+                    if (fc < lowestStretched || fc >= beyondStretched)
+                        continue;
                     const double r = fc / f0;
                     if (! (r >= 1.5 && r < config.maxHarmonic + 0.5))
                         continue;
-                    const int h = (int) std::lround (r);
+                    const int h = nearestWhole (r);
                     if (h <= 1 || h > config.maxHarmonic || slot[(size_t) h] >= 0)
                         continue;
                     const double dev = fc - h * f0;
@@ -416,33 +473,31 @@ void SpectralDetector::analyseHarmonics() noexcept
 
     if (weightingOn && bins >= 3)
     {
-        for (int k = 1; k <= bins - 2; ++k)
+        // with excess, the weight moves towards 1 on flagged bins (or next to one) and towards 0 elsewhere;
+        // without, back towards 1
+        const std::uint8_t* flag = harmonicFlag.data();
+        float* W = weight.data();
+        int* holds = harmonicHoldCount.data();
+        const float threshold = config.harmonicWeightThreshold;
+        const float attack = weightAttack, release = weightRelease;
+        const int top = bins - 2, holdLength = harmonicHoldLength;
+        for (int k = 1; k <= top; ++k)
         {
-            auto& w = weight[(size_t) k];
-            if (excessDb[(size_t) k] >= config.harmonicCandidateMinDb)
-            {
-                const bool flagged = harmonicFlag[(size_t) k - 1] != 0 || harmonicFlag[(size_t) k] != 0
-                                     || harmonicFlag[(size_t) k + 1] != 0;
-                w += ((flagged ? 1.0f : 0.0f) - w) * weightAttack;
-            }
-            else
-            {
-                w += (1.0f - w) * weightRelease;
-            }
-            w = fastmath::snapToZero (w, 1.0e-6f);
-
-            if (harmonicFlag[(size_t) k] != 0 && w >= config.harmonicWeightThreshold)
-                harmonicHoldCount[(size_t) k] = harmonicHoldLength;
+            const bool withExcess = E[k] >= minDb;
+            const bool flagged = (flag[k - 1] | flag[k] | flag[k + 1]) != 0;
+            const float target = withExcess & ! flagged ? 0.0f : 1.0f;
+            const float w = fastmath::snapToZero (W[k] + (target - W[k]) * (withExcess ? attack : release), 1.0e-6f);
+            W[k] = w;
+            holds[k] = (flag[k] != 0) & (w >= threshold) ? holdLength : holds[k];
         }
     }
 }
 
-void SpectralDetector::analyseStability (const float* levelDb) noexcept
+RESO_VECTOR_CLONES void SpectralDetector::analyseStability (const float* levelDb) noexcept
 {
     // counted down even without a stability region, so no hold can outlive its length
     for (auto& h : stabilityHoldCount)
-        if (h > 0)
-            --h;
+        h -= h > 0 ? 1 : 0;
 
     if (stabCount < 1)
         return;
@@ -451,14 +506,13 @@ void SpectralDetector::analyseStability (const float* levelDb) noexcept
     const int rows = 2 * spanFrames + 1;
     const auto rowOf = [&] (std::int64_t frame) { return (size_t) (frame % rows) * (size_t) stabCount; };
 
+    // the level of three neighbouring bins together: 10^(L/10) = 2^(L log2(10) / 10), 10 log10 = ln * 10 / ln 10
+    double* power = stabilityPower.data();
+    for (int j = 0; j < stabCount + 2; ++j)
+        power[j] = fastmath::exp2Precise (levelDb[first - 1 + j] * 0.33219280948873623);
     float* newest = levelHistory.data() + rowOf (c);
     for (int i = 0; i < stabCount; ++i)
-    {
-        const int k = first + i;
-        const double p = std::pow (10.0, levelDb[k - 1] / 10.0) + std::pow (10.0, levelDb[k] / 10.0)
-                         + std::pow (10.0, levelDb[k + 1] / 10.0) + 1e-30;
-        newest[i] = (float) (10.0 * std::log10 (p));
-    }
+        newest[i] = (float) (fastmath::lnPrecise (power[i] + power[i + 1] + power[i + 2] + 1e-30) * 4.3429448190325182);
 
     if (c < 2 * spanFrames)
         return;
@@ -482,7 +536,7 @@ void SpectralDetector::analyseStability (const float* levelDb) noexcept
     }
 }
 
-int SpectralDetector::pickPeaks (float threshold, float knee, PeakRecord* out, int capacity,
+RESO_VECTOR_CLONES int SpectralDetector::pickPeaks (float threshold, float knee, PeakRecord* out, int capacity,
                                  const float* curve) noexcept
 {
     const int room = std::min (capacity, maxPickList);
@@ -494,30 +548,31 @@ int SpectralDetector::pickPeaks (float threshold, float knee, PeakRecord* out, i
     const float gate = threshold - knee / 2.0f;
     int count = 0;
 
-    for (int k = first + 1; k <= last - 1; ++k)
-    {
-        const float c = curve != nullptr ? R[k] + curve[k] : R[k];
-        if (! (c > gate && E[k] > E[k - 1] && E[k] >= E[k + 1]))
-            continue;
-
+    const auto take = [&] (int k, float c) {
         if (count < room)
         {
             pickBin[(size_t) count] = k;
             pickValue[(size_t) count] = c;
             ++count;
-            continue;
+            return;
         }
 
-        int weakest = 0;
-        for (int i = 1; i < room; ++i)
-            if (pickValue[(size_t) i] < pickValue[(size_t) weakest])
-                weakest = i;
+        const int weakest = weakestPick.find (room, [this] (int i) { return pickValue[(size_t) i]; });
         if (c > pickValue[(size_t) weakest])
         {
             pickBin[(size_t) weakest] = k;
             pickValue[(size_t) weakest] = c;
+            weakestPick.forget();
         }
-    }
+    };
+    weakestPick.forget();
+    if (curve != nullptr)
+        forEachLocalMaximum (
+            E, first + 1, last - 1, [R, curve, gate] (int k) { return R[k] + curve[k] > gate; },
+            [&] (int k) { take (k, R[k] + curve[k]); });
+    else
+        forEachLocalMaximum (
+            E, first + 1, last - 1, [R, gate] (int k) { return R[k] > gate; }, [&] (int k) { take (k, R[k]); });
 
     for (int i = 0; i < count; ++i)
     {

@@ -2,6 +2,7 @@
 
 #include "EngineConfig.h"
 #include "PeakRecord.h"
+#include "Scan.h"
 
 #include <array>
 #include <cstdint>
@@ -96,6 +97,7 @@ private:
     int first = 2, last = 0;
 
     std::vector<int> outerLo, outerHi, innerLo, innerHi;
+    int sideLimitFrom = 0; // first bin at or above sideLimitFromHz
     float riseStep = 0.0f, fallStep = 0.0f, smoothCoefficient = 1.0f;
     float holdDecay = 0.0f, slowCoefficient = 1.0f;
     bool firstSmooth = true, firstHold = true;
@@ -112,6 +114,9 @@ private:
     float weightAttack = 1.0f, weightRelease = 1.0f;
     int harmonicHoldLength = 1;
     std::array<Candidate, maxCandidates> candidateList {};
+    std::array<double, maxCandidates> candidateHz {};  // their frequencies, for the harmonic matching
+    std::array<int, maxCandidates> harmonicOf {};      // per f0 tried: the harmonic each candidate lies on, or 0
+    WeakestSlot weakestCandidate;
     std::array<std::uint8_t, maxCandidates> used {};
     std::vector<int> slot;
     int series = 0, candidates = 0, mostMatched = 0;
@@ -127,11 +132,13 @@ private:
     std::vector<float> levelHistory;
     std::vector<std::uint8_t> stableFlags;
     std::vector<int> stableVotes;
+    std::vector<double> stabilityPower; // per frame: the power of each bin of the region and its two neighbours
     std::int64_t stabilityFrame = 0;
 
     // peak picking
     std::array<int, maxPickList> pickBin {};
     std::array<float, maxPickList> pickValue {};
+    WeakestSlot weakestPick;
 };
 
 } // namespace reso

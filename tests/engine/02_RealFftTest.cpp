@@ -1,4 +1,5 @@
 #include "engine/RealFft.h"
+#include "engine/FftTables.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,81 @@ TEST_P (RealFftSizes, SineOnABinPeaksAtHalfTheWindowSum)
     EXPECT_NEAR (std::hypot (re[(size_t) k + 1], im[(size_t) k + 1]), 0.0, 1e-3 * n);
 }
 
-INSTANTIATE_TEST_SUITE_P (PowersOfTwo, RealFftSizes, ::testing::Values (4, 8, 64, 1024, 2048, 4096, 8192));
+// Reading a windowed frame straight from a ring and adding the inverse into an overlap-add ring give exactly
+// what the plain calls give on the copied frame, at every ring position the calls take.
+TEST_P (RealFftSizes, RingFormsGiveTheSameBitsAsTheFramePath)
+{
+    const int n = GetParam();
+    reso::RealFft fft;
+    fft.prepare (n);
+    const auto ring = noise (n, 11u), window = noise (n, 12u), accumulated = noise (2 * n, 13u);
+    const auto bins = (size_t) n / 2 + 1;
+    for (int start = 0; start < n; start += std::max (16, n / 4))
+    {
+        if (! fft.ringPositionFits (start))
+            continue;
+        std::vector<float> frame ((size_t) n), re (bins), im (bins), reRing (bins), imRing (bins);
+        for (int j = 0; j < n; ++j)
+            frame[(size_t) j] = ring[(size_t) ((start + j) % n)] * window[(size_t) j];
+        fft.forward (frame.data(), re.data(), im.data());
+        fft.forwardWindowed (ring.data(), start, window.data(), reRing.data(), imRing.data());
+        EXPECT_EQ (re, reRing) << "start " << start;
+        EXPECT_EQ (im, imRing) << "start " << start;
+
+        const int outputStart = (2 * start) % (2 * n);
+        auto expected = accumulated, added = accumulated;
+        std::vector<float> y ((size_t) n), scratch ((size_t) n);
+        fft.inverse (re.data(), im.data(), y.data());
+        for (int j = 0; j < n; ++j)
+            expected[(size_t) ((outputStart + j) % (2 * n))] += window[(size_t) j] * y[(size_t) j] * 0.25f;
+        fft.inverseAdding (re.data(), im.data(), window.data(), 0.25f, added.data(), outputStart, scratch.data());
+        EXPECT_EQ (expected, added) << "start " << outputStart;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The eight-float code must give exactly what the four-float code gives, so that the sound does not depend on
+// the processor. Both are driven through RealFft's tables by swapping the kernel in a copy.
+TEST_P (RealFftSizes, Avx2CodeGivesTheSameBitsAsTheBaseline)
+{
+    if (! reso::RealFft::usesAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+
+    const int n = GetParam();
+    const auto x = noise (n, 5u);
+    reso::RealFft fft;
+    fft.prepare (n);
+
+    const auto window = noise (n, 6u);
+    const bool ringForms = fft.ringPositionFits (0);
+    const auto run = [&] (reso::fft::Kernel kernel, std::vector<float>& re, std::vector<float>& im, std::vector<float>& y) {
+        auto copy = fft;
+        copy.useKernel (kernel);
+        copy.forward (x.data(), re.data(), im.data());
+        copy.inverse (re.data(), im.data(), y.data());
+        if (ringForms) // appended: the ring forms' results
+        {
+            std::vector<float> ringRe (re.size()), ringIm (im.size()), ring ((size_t) 2 * n), scratch ((size_t) n);
+            copy.forwardWindowed (x.data(), 0, window.data(), ringRe.data(), ringIm.data());
+            copy.inverseAdding (ringRe.data(), ringIm.data(), window.data(), 0.5f, ring.data(), n, scratch.data());
+            re.insert (re.end(), ringRe.begin(), ringRe.end());
+            im.insert (im.end(), ringIm.begin(), ringIm.end());
+            y.insert (y.end(), ring.begin(), ring.end());
+        }
+    };
+    const auto bins = (size_t) n / 2 + 1;
+    std::vector<float> re4 (bins), im4 (bins), y4 ((size_t) n), re8 (bins), im8 (bins), y8 ((size_t) n);
+    run (reso::fft::baselineKernel(), re4, im4, y4);
+    run (reso::fft::avx2Kernel(), re8, im8, y8);
+
+    EXPECT_EQ (re4, re8);
+    EXPECT_EQ (im4, im8);
+    EXPECT_EQ (y4, y8);
+}
+#endif
+
+// Every step layout: the stage count even and odd, radix 2 last or not, the scalar, four- and eight-float paths.
+INSTANTIATE_TEST_SUITE_P (PowersOfTwo, RealFftSizes,
+                          ::testing::Values (4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192));
 
 } // namespace

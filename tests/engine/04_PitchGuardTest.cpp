@@ -284,4 +284,55 @@ TEST (PitchGuard, ReportsNarrowSteadyResonanceWithFineFrequencyAndWidth)
     }
 }
 
+//==============================================================================
+class PitchGuardInParts : public ::testing::TestWithParam<int>
+{
+};
+
+// An analysis that pushBlock only notes and that then runs part by part, blocks later, gives exactly what
+// it gives when it runs on the sample that completes its frame, even when low protect changes in between.
+TEST_P (PitchGuardInParts, GivesWhatAnAnalysisOnTheSpotGives)
+{
+    const int block = GetParam();
+    const std::vector<std::pair<double, double>> bass { { 55.0, 0.1 }, { 110.0, 0.06 }, { 165.0, 0.05 },
+        { 220.0, 0.04 }, { 275.0, 0.03 }, { 330.0, 0.02 } };
+    TestSignal signal (48000.0, bass, 0.01f, 4u);
+    reso::PitchGuard onTheSpot, inParts;
+    onTheSpot.prepare (48000.0, configWithFft (2048));
+    inParts.prepare (48000.0, configWithFft (2048));
+
+    std::vector<float> x ((size_t) block);
+    for (int blocks = 0; onTheSpot.analyses() < 14; ++blocks)
+    {
+        const bool lowProtectOff = (blocks / 3) % 2 == 0;
+        onTheSpot.setLowProtectOff (lowProtectOff);
+        inParts.setLowProtectOff (lowProtectOff);
+        for (auto& v : x)
+            v = signal.next();
+
+        for (float v : x)
+            onTheSpot.push (v);
+        inParts.advanceAnalysis();
+        inParts.pushBlock (x.data(), block);
+
+        if (blocks % 4 != 3)
+            continue;
+        inParts.finishAnalysis();
+        ASSERT_EQ (inParts.analyses(), onTheSpot.analyses());
+        const int bins = inParts.fftLength() / 2 + 1;
+        for (int k = 0; k < bins; ++k)
+            ASSERT_EQ (inParts.holds()[k], onTheSpot.holds()[k]) << "bin " << k;
+        ASSERT_EQ (inParts.peakCount(), onTheSpot.peakCount());
+        for (int i = 0; i < inParts.peakCount(); ++i)
+        {
+            ASSERT_EQ (inParts.peaks()[i].freqHz, onTheSpot.peaks()[i].freqHz);
+            ASSERT_EQ (inParts.peaks()[i].levelDb, onTheSpot.peaks()[i].levelDb);
+            ASSERT_EQ (inParts.peaks()[i].widthHz, onTheSpot.peaks()[i].widthHz);
+            ASSERT_EQ (inParts.peaks()[i].isProtected, onTheSpot.peaks()[i].isProtected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockSizes, PitchGuardInParts, ::testing::Values (1, 64, 333, 4096));
+
 } // namespace

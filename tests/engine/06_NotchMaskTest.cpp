@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -512,23 +514,59 @@ INSTANTIATE_TEST_SUITE_P (Bands, BandResponse,
         BandCase{ 2, 5000.0f, -6.0f, 0.71f, 20000.0, -6.0, 0.3 },
         BandCase{ 2, 5000.0f, -6.0f, 0.71f, 200.0, 0.0, 0.01 }));
 
-TEST_F (SensitivityCurveTest, BandsAddUp)
+struct BandSet
 {
-    controls.bands[0] = { 1, 80.0f, 4.0f, 0.71f };
-    controls.bands[2] = { 0, 1000.0f, -3.0f, 2.0f };
-    controls.bands[4] = { 2, 9000.0f, 5.0f, 0.71f };
-    curve.update (controls.bands);
+    const char* name;
+    double rate;
+    int fftSize;
+    std::array<reso::BandControl, 5> bands;
+};
 
-    for (int k = 0; k < bins; k += 7)
+void PrintTo (const BandSet& set, std::ostream* os) { *os << set.name; }
+
+class BandsAddUp : public ::testing::TestWithParam<BandSet>
+{
+};
+
+// The curve is the sum of the bands' responses (each evaluated on its own, in double) at every bin, to within
+// a millionth of a dB: also next to 0 Hz under narrow low bands and next to Nyquist under high ones, where
+// the responses are differences of nearly equal terms.
+TEST_P (BandsAddUp, ToTheBandsResponsesAtEveryBin)
+{
+    const auto& set = GetParam();
+    SensitivityCurve curve;
+    curve.prepare (set.fftSize, set.rate);
+    BlockControls controls;
+    std::copy (set.bands.begin(), set.bands.end(), controls.bands);
+    curve.update (controls.bands);
+    ASSERT_TRUE (curve.active());
+
+    for (int k = 0; k < curve.binCount(); ++k)
     {
-        const double hz = std::max (k * sampleRate / fftSize, 1.0);
+        const double hz = std::max (k * set.rate / set.fftSize, 1.0);
         double sum = 0.0;
         for (const auto& band : controls.bands)
-            sum += SensitivityCurve::response (band, hz, sampleRate);
-        ASSERT_NEAR (curve.values()[k], sum, 1e-4) << k;
+            sum += SensitivityCurve::response (band, hz, set.rate);
+        ASSERT_NEAR (curve.values()[k], sum, 1e-6) << "bin " << k;
     }
-    EXPECT_NEAR (at (1000.0), -3.0, 0.1);
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    Sets, BandsAddUp,
+    ::testing::Values (
+        BandSet { "shelves_and_a_bell", 48000.0, 2048,
+                  { { { 1, 80.0f, 4.0f, 0.71f }, { 0, 250.0f, 0.0f, 1.0f }, { 0, 1000.0f, -3.0f, 2.0f },
+                      { 0, 4000.0f, 0.0f, 1.0f }, { 2, 9000.0f, 5.0f, 0.71f } } } },
+        BandSet { "narrow_low_bands_at_96k", 96000.0, 4096,
+                  { { { 1, 21.0f, 3.3f, 5.8f }, { 0, 20.2f, -10.0f, 6.9f }, { 0, 28.5f, -7.5f, 4.8f },
+                      { 1, 23.4f, 1.9f, 1.0f }, { 2, 2301.5f, -5.4f, 0.59f } } } },
+        BandSet { "high_bands_at_44k1", 44100.0, 1024,
+                  { { { 0, 20000.0f, 12.0f, 8.0f }, { 2, 19000.0f, -12.0f, 0.3f }, { 0, 15000.0f, -9.0f, 8.0f },
+                      { 0, 21000.0f, 7.0f, 3.0f }, { 1, 40.0f, 12.0f, 0.3f } } } },
+        BandSet { "every_band_at_full_gain", 48000.0, 4096,
+                  { { { 1, 63.0f, 12.0f, 0.71f }, { 0, 250.0f, -12.0f, 8.0f }, { 0, 1000.0f, 12.0f, 0.3f },
+                      { 0, 4000.0f, -12.0f, 8.0f }, { 2, 11000.0f, 12.0f, 0.71f } } } }),
+    [] (const ::testing::TestParamInfo<BandSet>& param) { return std::string (param.param.name); });
 
 TEST_F (SensitivityCurveTest, RecomputesOnlyWhenABandChanges)
 {
