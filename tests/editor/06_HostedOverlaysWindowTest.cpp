@@ -264,7 +264,7 @@ TEST_F (HostedOverlays, AboutWindowShowsAndEscapeOrAClickOutsideClosesEveryOverl
 
     clickAt (designPoint (949, 20)); // the card from the help button is closed by its own buttons
     clickAt ({ 588, 369 });
-    EXPECT_TRUE (isNear (capture ("quickstart-skipped-again").getPixelAt (250, 164), viewFill));
+    EXPECT_TRUE (HostedPlugin::awaited ([this] { return (bool) isNear (capture ("quickstart-skipped-again").getPixelAt (250, 164), viewFill); }, true));
 }
 
 TEST (HostedVersion, TheHostSeesTheVersionTheAboutWindowShows)

@@ -61,13 +61,13 @@ TEST_F (HostedPanels, HardCanBeUndoneFromTheStrip)
     EXPECT_TRUE (isNear (session.shownAt (shot, 238, 12), 0xFF1C1D21)); // REDO flat
 
     session.click (930, 419); // HARD
-    EXPECT_EQ (text ("Mode"), "HARD");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return text ("Mode"); }, juce::String ("HARD")), "HARD");
     shot = session.capture();
     EXPECT_FALSE (isNear (session.shownAt (shot, 180, 12), 0xFF1C1D21)); // UNDO live: the raised face
     EXPECT_TRUE (isNear (session.shownAt (shot, 180, 12), 0xFF2B2C31, 4));
 
     session.click (200, 20); // UNDO
-    EXPECT_EQ (text ("Mode"), "SOFT");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return text ("Mode"); }, juce::String ("SOFT")), "SOFT");
 }
 
 TEST_F (HostedPanels, NextPresetThenTheSlotsChangeNothingUntilUsed)
@@ -105,7 +105,7 @@ TEST_F (HostedPanels, TypedDepthAndLowProtect)
     session.doubleClick (900, 100); // on the DEPTH value
     session.type ("50%");
     session.key ("Return");
-    EXPECT_NEAR (value ("Depth"), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return value ("Depth"); }, 0.5f, 1.0e-6f), 0.5f, 1.0e-6f);
     // the readout shows the table's cut for 0.5, "-4.6", and no longer the default's "-3.2"
     const auto shot = session.capture();
     const juce::Rectangle<int> readout (780, 84, 165, 60);
@@ -120,13 +120,13 @@ TEST_F (HostedPanels, TypedDepthAndLowProtect)
     session.doubleClick (300, 508); // the LOW PROTECT label
     session.type ("off");
     session.key ("Return");
-    EXPECT_EQ (value ("Low Protect"), 0.0f);
-    EXPECT_EQ (text ("Low Protect"), "Off");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return value ("Low Protect"); }, 0.0f), 0.0f);
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return text ("Low Protect"); }, juce::String ("Off")), "Off");
 
     session.doubleClick (790, 360); // MIX, then a click elsewhere applies it
     session.type ("50");
     session.click (400, 300);
-    EXPECT_NEAR (value ("Mix"), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return value ("Mix"); }, 0.5f, 1.0e-6f), 0.5f, 1.0e-6f);
 }
 
 TEST_F (HostedPanels, ADragIsOneGestureAndOneUndoStep)
@@ -141,7 +141,7 @@ TEST_F (HostedPanels, ADragIsOneGestureAndOneUndoStep)
     }
     EXPECT_NEAR (value ("Depth"), (900.0f - 742.0f) / 228.0f, 0.005f);
     session.click (200, 20); // UNDO takes the whole drag back
-    EXPECT_NEAR (value ("Depth"), 0.31f, 1.0e-6f);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return value ("Depth"); }, 0.31f, 1.0e-6f), 0.31f, 1.0e-6f);
 
     {
         GestureLog log (session.param ("Sharpness"));
@@ -149,13 +149,13 @@ TEST_F (HostedPanels, ADragIsOneGestureAndOneUndoStep)
         EXPECT_EQ (log.count ("begin"), 1);
         EXPECT_EQ (log.count ("end"), 1);
     }
-    EXPECT_NEAR (value ("Sharpness"), 0.52f, 1.0e-6f);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return value ("Sharpness"); }, 0.52f, 1.0e-6f), 0.52f, 1.0e-6f);
 
     session.altClick (850, 237);
-    EXPECT_NEAR (value ("Sharpness"), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return value ("Sharpness"); }, 0.5f, 1.0e-6f), 0.5f, 1.0e-6f);
     session.drag ({ { 800, 160 }, { 950, 160 } });
     session.click (800, 160, 3); // a right-click resets too
-    EXPECT_NEAR (value ("Depth"), 0.31f, 1.0e-6f);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return value ("Depth"); }, 0.31f, 1.0e-6f), 0.31f, 1.0e-6f);
 }
 
 TEST_F (HostedPanels, StripAndRailAreDrawnAtTwoSizes)

@@ -107,21 +107,20 @@ TEST_F (HostedBrowser, OpensSearchesStepsWithTheKeysAndCloses)
     EXPECT_GT (session.differingShare (shot, listPicture ({ "SUB CLEAN", "BOX CUT" }), twoRows), 0.02);
 
     session.key ("Down");
-    EXPECT_EQ (presetName(), "BASS / BOX CUT");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return presetName(); }, juce::String ("BASS / BOX CUT")), "BASS / BOX CUT");
     session.key ("Down");
-    EXPECT_EQ (presetName(), "DRUMS / TOM BOX");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return presetName(); }, juce::String ("DRUMS / TOM BOX")), "DRUMS / TOM BOX");
     session.key ("Up");
-    EXPECT_EQ (presetName(), "BASS / BOX CUT");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return presetName(); }, juce::String ("BASS / BOX CUT")), "BASS / BOX CUT");
 
     session.key ("Escape"); // clears the search
     session.click (320, 204); // GUITARS
     session.click (500, 152); // its second row
-    EXPECT_EQ (presetName(), "GUITARS / ELECTRIC FIZZ");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return presetName(); }, juce::String ("GUITARS / ELECTRIC FIZZ")), "GUITARS / ELECTRIC FIZZ");
 
     session.click (239, 300); // just outside the card
     session.moveTo (100, 300);
-    shot = session.capture();
-    EXPECT_FALSE (isNear (session.shownAt (shot, 250, 300), 0xFF1C1D21));
+    EXPECT_FALSE (HostedPlugin::awaited ([this] { return (bool) isNear (session.shownAt (session.capture(), 250, 300), 0xFF1C1D21); }, false));
 }
 
 TEST_F (HostedBrowser, SaveAsTwiceThenDeleteAfterBeingAsked)
@@ -131,21 +130,21 @@ TEST_F (HostedBrowser, SaveAsTwiceThenDeleteAfterBeingAsked)
     session.click (405, 416); // SAVE AS: the box holds NEW PRESET, selected
     session.type ("my vocal");
     session.key ("Return");
-    EXPECT_EQ (userFiles(), juce::StringArray ({ "MY VOCAL.orvelpreset" }));
-    EXPECT_EQ (presetName(), "MY PRESETS / MY VOCAL");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return userFiles(); }, juce::StringArray ({ "MY VOCAL.orvelpreset" })), juce::StringArray ({ "MY VOCAL.orvelpreset" }));
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return presetName(); }, juce::String ("MY PRESETS / MY VOCAL")), "MY PRESETS / MY VOCAL");
 
     session.click (405, 416); // the same name again
     session.key ("Return");
-    EXPECT_EQ (userFiles(), juce::StringArray ({ "MY VOCAL 2.orvelpreset", "MY VOCAL.orvelpreset" }));
-    EXPECT_EQ (presetName(), "MY PRESETS / MY VOCAL 2");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return userFiles(); }, juce::StringArray ({ "MY VOCAL 2.orvelpreset", "MY VOCAL.orvelpreset" })), juce::StringArray ({ "MY VOCAL 2.orvelpreset", "MY VOCAL.orvelpreset" }));
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return presetName(); }, juce::String ("MY PRESETS / MY VOCAL 2")), "MY PRESETS / MY VOCAL 2");
 
     session.key ("Escape"); // the box is empty: the browser closes
     session.click (694, 20); // the settings button
     session.click (600, 85);  // DELETE asks
     EXPECT_EQ (userFiles().size(), 2);
     session.click (600, 85); // CONFIRM DELETE
-    EXPECT_EQ (userFiles(), juce::StringArray ({ "MY VOCAL.orvelpreset" }));
-    EXPECT_EQ (presetName(), " / ");
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return userFiles(); }, juce::StringArray ({ "MY VOCAL.orvelpreset" })), juce::StringArray ({ "MY VOCAL.orvelpreset" }));
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return presetName(); }, juce::String (" / ")), " / ");
 
     session.click (694, 20);
     session.click (600, 85); // nothing current: DELETE is off

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,25 @@ public:
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         }
         return true;
+    }
+
+    // What read() gives once it gives the expected value, or after a few seconds: a loaded machine can take a
+    // while to handle what xdotool sent, and a check made too early would see the state before it.
+    template <typename Read, typename Value>
+    static auto awaited (Read&& read, const Value& expected, int timeoutMs = 3000)
+    {
+        auto value = read();
+        pumpUntil ([&] { return (value = read()) == expected; }, timeoutMs);
+        return value;
+    }
+
+    // The same for a value that is expected within a tolerance.
+    template <typename Read>
+    static float awaitedNear (Read&& read, float expected, float tolerance, int timeoutMs = 3000)
+    {
+        float value = read();
+        pumpUntil ([&] { return std::abs ((value = read()) - expected) <= tolerance; }, timeoutMs);
+        return value;
     }
 
     // The hosted parameter with this display name (a VST3 host sees numeric IDs, derived from the string IDs).

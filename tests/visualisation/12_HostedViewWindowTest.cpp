@@ -172,7 +172,8 @@ TEST_F (HostedView, UserGesturesReachTheParameters)
     moveTo (x4 + 82, 98);
     xdotool ("mouseup 1");
     pump (200);
-    EXPECT_NEAR (fromNormalised (normalised ("Band 4 Freq"), 20, 20000, 1000), 4000.0 * std::pow (2.0, 82.0 / octave), 30.0);
+    const double dragged = 4000.0 * std::pow (2.0, 82.0 / octave);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return (float) fromNormalised (normalised ("Band 4 Freq"), 20, 20000, 1000); }, (float) dragged, 30.0f), dragged, 30.0);
     EXPECT_NEAR (-12.0 + 24.0 * normalised ("Band 4 Gain"), 2.0, 0.01);
 
     // two wheel notches up over band 2: Q 1.0 to e^0.24
@@ -180,7 +181,7 @@ TEST_F (HostedView, UserGesturesReachTheParameters)
     xdotool ("click 4");
     xdotool ("click 4");
     pump (200);
-    EXPECT_NEAR (fromNormalised (normalised ("Band 2 Q"), 0.3f, 8.0f, 1.5f), std::exp (0.24), 0.002);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return (float) fromNormalised (normalised ("Band 2 Q"), 0.3f, 8.0f, 1.5f); }, (float) std::exp (0.24), 0.002f), std::exp (0.24), 0.002);
 
     // band 2 is selected now: its type word, "BELL", cycles to "LOW SHELF"
     ui::OverlayModel band2;
@@ -189,9 +190,10 @@ TEST_F (HostedView, UserGesturesReachTheParameters)
     band2.q = std::exp (0.24);
     const auto span = ui::gestures::typeWordSpan (ui::furniture::bandInfo (band2), 2, "BELL");
     moveTo ((span.getStart() + span.getEnd()) / 2.0, 62);
+    pump (300); // the band line follows the selection on the view's next frames
     xdotool ("click 1");
     pump (200);
-    EXPECT_EQ (juce::roundToInt (normalised ("Band 2 Type") * 2.0f), 1);
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return juce::roundToInt (normalised ("Band 2 Type") * 2.0f); }, 1), 1);
 
     // the low focus handle, off at rest: grabbed and let go stays off; dragged in it follows; dragged back
     // to the edge it is off again
@@ -205,13 +207,13 @@ TEST_F (HostedView, UserGesturesReachTheParameters)
     moveTo (std::round (grid::xOfFrequency (200.0)), 300);
     xdotool ("mouseup 1");
     pump (200);
-    EXPECT_NEAR (fromNormalised (normalised ("Focus Low"), 20, 20000, 1000), 200.0, 3.0);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return (float) fromNormalised (normalised ("Focus Low"), 20, 20000, 1000); }, 200.0f, 3.0f), 200.0, 3.0);
     xdotool ("mousedown 1");
     moveTo (60, 300);
     moveTo (0, 300);
     xdotool ("mouseup 1");
     pump (200);
-    EXPECT_NEAR (fromNormalised (normalised ("Focus Low"), 20, 20000, 1000), 20.0, 0.01);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return (float) fromNormalised (normalised ("Focus Low"), 20, 20000, 1000); }, 20.0f, 0.01f), 20.0, 0.01);
 
     // a double-click on band 2's handle opens the typed entry over the view: "-6" and Return
     moveTo (std::round (grid::xOfFrequency (250.0)), 106);
@@ -221,7 +223,7 @@ TEST_F (HostedView, UserGesturesReachTheParameters)
     xdotool ("type -- -6");
     xdotool ("key Return");
     pump (300);
-    EXPECT_NEAR (-12.0 + 24.0 * normalised ("Band 2 Gain"), -6.0, 0.01);
+    EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return -12.0f + 24.0f * normalised ("Band 2 Gain"); }, -6.0f, 0.01f), -6.0, 0.01);
     // the box sat 12 right of and 30 above the handle, in the entry's accent colour
     const auto box = juce::Rectangle<float> ((float) std::round (grid::xOfFrequency (250.0)) + 12.0f, 76.0f, 80.0f, 22.0f);
     EXPECT_GT (count (open, box, saffron), 40) << "the entry's outline";
