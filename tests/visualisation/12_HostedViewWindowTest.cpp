@@ -202,6 +202,7 @@ TEST_F (HostedView, UserGesturesReachTheParameters)
     xdotool ("mouseup 1");
     pump (100);
     EXPECT_NEAR (fromNormalised (normalised ("Focus Low"), 20, 20000, 1000), 20.0, 0.01);
+    pump (600); // the next press is a new grab, not the second click of a double-click (which types a value)
     xdotool ("mousedown 1");
     moveTo (100, 300);
     moveTo (std::round (grid::xOfFrequency (200.0)), 300);
