@@ -110,9 +110,9 @@ public:
     }
 
     void moveTo (float x, float y) { xdotool (pointer (x, y)); }
-    void click (float x, float y, int button = 1) { xdotool (pointer (x, y) + " click " + juce::String (button)); }
-    void doubleClick (float x, float y) { xdotool (pointer (x, y) + " click --repeat 2 --delay 80 1", 250); }
-    void altClick (float x, float y) { xdotool (pointer (x, y) + " keydown alt click 1 keyup alt"); }
+    void click (float x, float y, int button = 1) { clicked (pointer (x, y) + " click " + juce::String (button)); }
+    void doubleClick (float x, float y) { clicked (pointer (x, y) + " click --repeat 2 --delay 80 1", 250); }
+    void altClick (float x, float y) { clicked (pointer (x, y) + " keydown alt click 1 keyup alt"); }
     void wheel (float x, float y, bool up) { xdotool (pointer (x, y) + (up ? " click 4" : " click 5")); }
 
     // Presses at the first point, moves through the others in small steps and releases at the last.
@@ -126,8 +126,20 @@ public:
     }
 
     // Types into whatever has the keyboard focus (the editor's window after a click in it).
-    void type (const juce::String& text) { run ({ "xdotool", "type", "--delay", "30", text }, 150); }
-    void key (const juce::String& name) { xdotool ("key " + name, 200); }
+    // Keys wait until half a second has passed since the last click: the keyboard focus that a click gives
+    // (to a search or name box, or to the editor's window) reaches the editor a moment later, and a busy
+    // machine can make that moment long.
+    void type (const juce::String& text)
+    {
+        waitForFocus();
+        run ({ "xdotool", "type", "--delay", "30", text }, 150);
+    }
+
+    void key (const juce::String& name)
+    {
+        waitForFocus();
+        xdotool ("key " + name, 200);
+    }
 
     //==============================================================================
     // What the window shows. A window the editor has not painted since it was shown or resized is black (the
@@ -183,6 +195,21 @@ private:
     {
         return shot.isValid() && (shot.getPixelAt (2, shot.getHeight() / 2).getARGB() & 0xFFFFFF) != 0;
     }
+
+    void clicked (const juce::String& arguments, int settleMs = 120)
+    {
+        xdotool (arguments, settleMs);
+        lastClick = juce::Time::getMillisecondCounter();
+    }
+
+    void waitForFocus()
+    {
+        const auto since = juce::Time::getMillisecondCounter() - lastClick;
+        if (since < 500)
+            pump ((int) (500 - since));
+    }
+
+    juce::uint32 lastClick = 0;
 
     juce::String windowId() const { return juce::String ((juce::uint64) window->nativeWindowId()); }
 
