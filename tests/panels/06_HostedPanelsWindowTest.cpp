@@ -62,7 +62,7 @@ TEST_F (HostedPanels, HardCanBeUndoneFromTheStrip)
 
     session.click (930, 419); // HARD
     EXPECT_EQ (HostedPlugin::awaited ([this] { return text ("Mode"); }, juce::String ("HARD")), "HARD");
-    shot = session.capture();
+    shot = session.captureWhen ([this] (const juce::Image& s) { return ! isNear (session.shownAt (s, 180, 12), 0xFF1C1D21); });
     EXPECT_FALSE (isNear (session.shownAt (shot, 180, 12), 0xFF1C1D21)); // UNDO live: the raised face
     EXPECT_TRUE (isNear (session.shownAt (shot, 180, 12), 0xFF2B2C31, 4));
 
@@ -82,7 +82,7 @@ TEST_F (HostedPanels, NextPresetThenTheSlotsChangeNothingUntilUsed)
 
     session.click (860, 20); // B: a copy of A
     expectSameValues (allValues(), preset);
-    auto shot = session.capture();
+    auto shot = session.captureWhen ([this] (const juce::Image& s) { return isNear (session.shownAt (s, 852, 11), 0xFF2A2A24); });
     EXPECT_TRUE (isNear (session.shownAt (shot, 852, 11), 0xFF2A2A24)); // B lit
     EXPECT_FALSE (isNear (session.shownAt (shot, 822, 11), 0xFF2A2A24));
 
@@ -107,8 +107,8 @@ TEST_F (HostedPanels, TypedDepthAndLowProtect)
     session.key ("Return");
     EXPECT_NEAR (HostedPlugin::awaitedNear ([this] { return value ("Depth"); }, 0.5f, 1.0e-6f), 0.5f, 1.0e-6f);
     // the readout shows the table's cut for 0.5, "-4.6", and no longer the default's "-3.2"
-    const auto shot = session.capture();
     const juce::Rectangle<int> readout (780, 84, 165, 60);
+    const auto shot = session.captureWhen ([&] (const juce::Image& s) { return session.differingShare (s, depthReadout (0.5f), readout) < 0.01; });
     EXPECT_LT (session.differingShare (shot, depthReadout (0.5f), readout), 0.01);
     EXPECT_GT (session.differingShare (shot, depthReadout (0.31f), readout), 0.05);
 

@@ -91,16 +91,15 @@ TEST_F (HostedBrowser, OpensSearchesStepsWithTheKeysAndCloses)
     EXPECT_FALSE (isNear (session.shownAt (closed, 250, 300), 0xFF1C1D21));
 
     session.click (500, 20); // the preset field
-    auto shot = session.capture();
+    const auto all = listPicture ({ "SUB CLEAN", "BOX CUT", "AMP FIZZ", "SNARE RING", "TOM BOX", "OVERHEAD HARSH",
+                                    "ACOUSTIC BOOM", "ELECTRIC FIZZ", "CABINET HONK", "PIANO HONK", "EP BELL" });
+    auto shot = session.captureWhen ([&] (const juce::Image& s) { return session.differingShare (s, all, listArea) < 0.01; });
     EXPECT_TRUE (isNear (session.shownAt (shot, 250, 300), 0xFF1C1D21)); // the card
-    EXPECT_LT (session.differingShare (shot, listPicture ({ "SUB CLEAN", "BOX CUT", "AMP FIZZ", "SNARE RING", "TOM BOX",
-                                                             "OVERHEAD HARSH", "ACOUSTIC BOOM", "ELECTRIC FIZZ", "CABINET HONK",
-                                                             "PIANO HONK", "EP BELL" }),
-                  listArea),
-        0.01);
+    EXPECT_LT (session.differingShare (shot, all, listArea), 0.01);
 
     session.type ("box"); // the search box has the keyboard
-    shot = session.capture();
+    const auto found = listPicture ({ "BOX CUT", "TOM BOX" });
+    shot = session.captureWhen ([&] (const juce::Image& s) { return session.differingShare (s, found, listArea) < 0.01; });
     EXPECT_LT (session.differingShare (shot, listPicture ({ "BOX CUT", "TOM BOX" }), listArea), 0.01);
     const juce::Rectangle<int> twoRows { 430, 118, 160, 44 };
     EXPECT_LT (session.differingShare (shot, listPicture ({ "BOX CUT", "TOM BOX" }), twoRows), 0.01);
@@ -172,7 +171,7 @@ TEST_F (HostedBrowser, TheDropDownShowsTheLatencyOfTheQuality)
     ASSERT_TRUE (session.open());
     session.click (694, 20);
     session.moveTo (600, 300);
-    auto shot = session.capture();
+    auto shot = session.captureWhen ([&] (const juce::Image& s) { return session.differingShare (s, infoPicture (2048), latencyFigure()) < 0.02; });
     EXPECT_LT (session.differingShare (shot, infoPicture (2048), latencyFigure()), 0.02);
     EXPECT_GT (session.differingShare (shot, infoPicture (4096), latencyFigure()), 0.05);
 
@@ -180,7 +179,7 @@ TEST_F (HostedBrowser, TheDropDownShowsTheLatencyOfTheQuality)
     session.click (943, 479); // HIGH
     session.click (694, 20);
     session.moveTo (600, 300);
-    shot = session.capture();
+    shot = session.captureWhen ([&] (const juce::Image& s) { return session.differingShare (s, infoPicture (4096), latencyFigure()) < 0.02; });
     EXPECT_LT (session.differingShare (shot, infoPicture (4096), latencyFigure()), 0.02);
 }
 

@@ -151,6 +151,15 @@ public:
         return shot;
     }
 
+    // What the window shows once it shows what ready() looks for, or after a few seconds: the editor repaints
+    // a moment after it handles a click or a key, and a loaded machine can make that moment long.
+    juce::Image captureWhen (const std::function<bool (const juce::Image&)>& ready, int timeoutMs = 3000) const
+    {
+        juce::Image shot;
+        HostedPlugin::pumpUntil ([&] { return ready (shot = capture()); }, timeoutMs);
+        return shot;
+    }
+
     // The colour the window shows at a design point.
     juce::Colour shownAt (const juce::Image& shot, float designX, float designY) const
     {

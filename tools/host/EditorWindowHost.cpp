@@ -143,7 +143,18 @@ void EditorWindowHost::close()
     // the editor goes before its window, as hosts release the plug-in's view first
     auto editor = std::move (window->editor);
     window->clearContentComponent();
-    editor.reset();
+    window->setVisible (false);
+
+    // The framework's X embedding answers a resize of the plug-in's window with a message that refers to
+    // itself, delivered later. Messages run in order, so the editor is deleted by a message of its own posted
+    // behind any such answer, and the host waits for it: nothing is left to run on a deleted editor.
+    // (Without a running message loop, as at the end of a program, it is deleted here after a moment.)
+    auto held = std::make_shared<std::unique_ptr<juce::AudioProcessorEditor>> (std::move (editor));
+    juce::MessageManager::callAsync ([held] { held->reset(); });
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (*held != nullptr && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    held->reset();
     window.reset();
 }
 
