@@ -506,7 +506,7 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const B
             const bool attacking = c > target;
             const bool releasing = ! attacking & (held < 1);
             const float moved = c + (target - c) * (attacking ? attack : release);
-            const float next = attacking | releasing ? moved : c;
+            const float next = (attacking | releasing) ? moved : c;
             holds[i] = attacking ? holdLength : (releasing ? held : held - 1);
             gains[i] = next > -0.005f ? 0.0f : next;
         }
