@@ -25,7 +25,7 @@ inline void harmonicNumbers (const double* freq, int count, double f0, int top, 
         const bool inRange = (r >= 0.5) & (r < top + 0.5);
         const int h = nearestWhole (inRange ? r : 1.0);
         const bool close = ! (std::abs (f - h * f0) > f * relative + absolute);
-        harmonic[i] = inRange & (h >= 1) & (h <= top) & close ? h : 0;
+        harmonic[i] = (inRange & (h >= 1) & (h <= top) & close) ? h : 0;
     }
 }
 

@@ -4,7 +4,9 @@
 // instruction set and for AVX2 (eight floats at a time instead of four), and the loader picks the copy the
 // processor can run. Both copies do the same operations in the same order (AVX2 brings no fused
 // multiply-add), so they give the same bits.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+// GCC builds the plug-in; clang (the fuzzing build) wants the attribute on a function's first declaration,
+// so it gets the baseline copy only.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__ELF__) && defined(__GNUC__) && ! defined(__clang__)
 #define RESO_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
 #define RESO_VECTOR_CLONES
