@@ -6,9 +6,9 @@ function(orvel_set_warnings target)
     # gcc's flow analysis reports false "maybe uninitialized" paths in instrumented standard-library code
     # (std::regex, std::function) under the sanitizers: keep it a warning there
     # the engine's branch-free selects read "a & b ? x : y" on purpose; clang (the fuzzing build) asks for
-    # parentheses there, GCC does not
+    # parentheses there, GCC does not; GCC also checks shadowing, which clang reads more widely (enumerators)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        target_compile_options(${target} PRIVATE -Wno-bitwise-conditional-parentheses)
+        target_compile_options(${target} PRIVATE -Wno-bitwise-conditional-parentheses -Wno-shadow)
     endif()
     if(NOT ORVEL_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
