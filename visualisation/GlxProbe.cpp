@@ -34,4 +34,29 @@ juce::String glxProblem (int colourBits, int alphaBits, int depthBits, int stenc
     return {};
 }
 
+bool setSwapIntervalZero()
+{
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    auto* display = glXGetCurrentDisplay();
+    const auto drawable = glXGetCurrentDrawable();
+    if (display == nullptr || drawable == 0)
+        return false;
+
+    const juce::StringArray extensions = juce::StringArray::fromTokens (
+        glXQueryExtensionsString (display, juce::X11Symbols::getInstance()->xDefaultScreen (display)), false);
+    const auto function = [] (const char* name) { return glXGetProcAddress ((const GLubyte*) name); };
+
+    // (never read the interval back with glXQueryDrawable: some of Mesa's drivers crash on that query)
+    if (extensions.contains ("GLX_EXT_swap_control"))
+        if (auto setInterval = (void (*) (Display*, GLXDrawable, int)) function ("glXSwapIntervalEXT"))
+        {
+            setInterval (display, drawable, 0);
+            return true;
+        }
+    if (extensions.contains ("GLX_MESA_swap_control"))
+        if (auto setInterval = (int (*) (unsigned int)) function ("glXSwapIntervalMESA"))
+            return setInterval (0) == 0;
+    return false;
+}
+
 } // namespace reso::scene

@@ -11,4 +11,10 @@ namespace reso::scene
 // The framework's X11 context goes on with a missing configuration and crashes, so ask this first.
 juce::String glxProblem (int colourBits, int alphaBits, int depthBits, int stencilBits);
 
+// Asks that buffer swaps of the current context on this thread do not wait for the display (swap interval
+// 0), through GLX_EXT_swap_control or GLX_MESA_swap_control when the display offers one; true when one took
+// the request. The framework only knows GLX_SGI_swap_control, which cannot express 0. (X servers drawing in
+// software, such as Xvfb, offer none: their swaps never wait.) Render thread, context current.
+bool setSwapIntervalZero();
+
 } // namespace reso::scene

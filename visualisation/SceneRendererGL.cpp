@@ -198,8 +198,8 @@ void SceneRendererGL::fail (const juce::String& reason)
 
 void SceneRendererGL::newOpenGLContextCreated()
 {
-    // the framework sets an interval of 1 just before this; frames are paced by the view, not the display
-    context.setSwapInterval (0);
+    // frames are paced by the view, not the display; the framework's own call cannot set 0 on X11
+    setSwapIntervalZero();
     renderScale = context.getRenderingScale();
     while (glGetError() != GL_NO_ERROR) {} // only this set-up's errors count below
 
@@ -207,6 +207,17 @@ void SceneRendererGL::newOpenGLContextCreated()
     {
         const std::lock_guard<std::mutex> guard (lock);
         info = description;
+    }
+
+    // the framework settles for an older context when it cannot have 3.2 (its drivers may still take the
+    // shaders, but nothing older is drawn with)
+    const auto version = glString (GL_VERSION);
+    const int major = version.upToFirstOccurrenceOf (".", false, false).getIntValue();
+    const int minor = version.fromFirstOccurrenceOf (".", false, false).getIntValue();
+    if (major < 3 || (major == 3 && minor < 2))
+    {
+        fail ("version: OpenGL " + juce::String (major) + "." + juce::String (minor) + ", 3.2 is needed");
+        return;
     }
 
     program = std::make_unique<juce::OpenGLShaderProgram> (context);

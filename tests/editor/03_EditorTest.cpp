@@ -120,7 +120,7 @@ TEST_F (Editor, ContentIsTheDesignSurfaceScaledByWidth)
     EXPECT_EQ (editor->getLowProtect().getBounds(), juce::Rectangle<int> (246, 498, 200, 42));
     EXPECT_FALSE (editor->getBrowser().isVisible());
     EXPECT_FALSE (editor->getGear().isVisible());
-    EXPECT_TRUE (content.isOpaque()); // no GPU renderer behind it
+    EXPECT_TRUE (content.isOpaque()); // off screen no GPU renderer is ready: the view draws in the component
 }
 
 TEST_F (Editor, OnlyLegalSizesGoIntoTheProject)
