@@ -40,6 +40,12 @@ protected:
     {
         juce::StringArray command { "xvfb-run", "-a", "-s", c.serverOptions, "env" };
         command.addTokens (c.environment, false);
+        // In the address sanitizer's run the host is built with it too. Its leak check is left to this
+        // process (the 20 openings below, with the OpenGL driver kept loaded by the test main): in the
+        // host, Mesa's driver is unloaded at exit and what its globals hold would read as leaks.
+        const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+        if (sanitizer.isNotEmpty())
+            command.add ("ASAN_OPTIONS=" + sanitizer + ":detect_leaks=0");
         command.addArray ({ ORVEL_EDITOR_HOST, "--seconds", "5", "--signal", "pink-resonance" });
 
         std::vector<LogLine> lines;
