@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 
 // The kit and editor tests run inside the framework (timers, components, windows under Xvfb). Nothing may
 // touch the user's real folders: HOME, the per-user config folder and the plug-in's data folder all point
@@ -15,11 +14,6 @@ int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     reso::test::prepareX11();
-#if defined(__SANITIZE_ADDRESS__)
-    // Mesa's software OpenGL driver is unloaded at exit, before the leak check, which then takes what its
-    // globals still hold for leaks it cannot name; kept loaded, the check sees those blocks as reachable
-    dlopen ("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-#endif
 
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getChildFile ("orvel-test-home-" + juce::Uuid().toString());

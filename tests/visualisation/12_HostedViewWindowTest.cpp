@@ -1,3 +1,4 @@
+#include "support/GlDriver.h"
 #include "support/HostedEditorWindow.h"
 #include "support/StderrCapture.h"
 #include "visualisation/DisplayGrid.h"
@@ -11,6 +12,8 @@ namespace
 using namespace reso;
 using reso::test::HostedPlugin;
 using Signal = reso::host::RealtimeAudio::Signal;
+
+[[maybe_unused]] const bool glDriverKept = reso::test::keepGlDriverLoaded(); // the view on the GPU below
 
 const double octave = 652.0 * std::log (2.0) / std::log (16000.0 / 63.0);
 

@@ -1,5 +1,6 @@
 #include "SceneSamples.h"
 #include "processor/ResoProcessor.h"
+#include "support/GlDriver.h"
 #include "support/UiEvents.h"
 #include "visualisation/ScenePalette.h"
 #include "visualisation/SceneRendererGL.h"
@@ -20,6 +21,8 @@ namespace
 using namespace reso;
 using namespace reso::test;
 using scene::SceneRendererGL;
+
+[[maybe_unused]] const bool glDriverKept = keepGlDriverLoaded();
 
 // Collects the "[Scene] " lines, from whichever thread logs them.
 class LogLines : public juce::Logger

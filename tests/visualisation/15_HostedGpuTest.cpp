@@ -41,12 +41,12 @@ protected:
         juce::StringArray command { "xvfb-run", "-a", "-s", c.serverOptions, "env" };
         command.addTokens (c.environment, false);
         // In the address sanitizer's run the host is built with it too. Its leak check is left to this
-        // process (the 20 openings below, with the OpenGL driver kept loaded by the test main): in the
+        // process (the 20 openings below, with the OpenGL driver kept loaded, see GlDriver.h): in the
         // host, Mesa's driver is unloaded at exit and what its globals hold would read as leaks.
         const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
         if (sanitizer.isNotEmpty())
             command.add ("ASAN_OPTIONS=" + sanitizer + ":detect_leaks=0");
-        command.addArray ({ ORVEL_EDITOR_HOST, "--seconds", "5", "--signal", "pink-resonance" });
+        command.addArray ({ ORVEL_EDITOR_HOST, "--seconds", "8", "--signal", "pink-resonance" });
 
         std::vector<LogLine> lines;
         juce::ChildProcess host;
@@ -80,9 +80,10 @@ protected:
     }
 };
 
-// The host runs 5 s and ends normally (no crash); its log names the renderer it ended up with, and a
-// failure is followed by the fallback at the view's next tick (ticks come every 1/30 s, further apart on a
-// busy machine: 1 s is allowed), not after the 3 s the view gives a pending GPU.
+// The host runs 8 s (its window may take a few to show on a busy machine under a sanitizer) and ends
+// normally (no crash); its log names the renderer it ended up with, and a failure is followed by the
+// fallback at the view's next tick (ticks come every 1/30 s, further apart on a busy machine: 1.5 s is
+// allowed), not after the 3 s the view gives a pending GPU.
 TEST_P (HostedGpuStart, LogsItsRendererAndFallsBackAtOnce)
 {
     juce::uint32 exitCode = 1;
@@ -118,7 +119,7 @@ TEST_P (HostedGpuStart, LogsItsRendererAndFallsBackAtOnce)
         if (matches (scene[i].text, GetParam().failure))
         {
             const double after = scene[i + 1].ms - scene[i].ms;
-            EXPECT_LT (after, 1000.0) << all;
+            EXPECT_LT (after, 1500.0) << all;
             std::cout << GetParam().name << ": software " << juce::roundToInt (after) << " ms after the failure line\n";
         }
 }

@@ -140,6 +140,11 @@ void EditorWindowHost::close()
 {
     if (window == nullptr)
         return;
+    // The framework's embedding of the plug-in's X window answers some of that window's events (a
+    // configure) with a call it posts for later, holding a plain pointer to itself: hide the window and
+    // let such calls run before the embedding goes.
+    window->setVisible (false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     // the editor goes before its window, as hosts release the plug-in's view first
     auto editor = std::move (window->editor);
     window->clearContentComponent();
