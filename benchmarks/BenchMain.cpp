@@ -2,6 +2,8 @@
 #include "ProcessorBench.h"
 #include "SceneBench.h"
 
+#include "support/XErrors.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -27,6 +29,9 @@ struct Row
     int channels = 0, fftSize = 0;
     // per-frame cases: wall clock and thread CPU time
     double medianMs = 0.0, worstMs = 0.0, cpuMedianMs = 0.0, cpuWorstMs = 0.0, allocationsPerFrame = 0.0, frames = 0.0;
+    // the GPU renderer's frames: render thread, and every thread of the process
+    double renderMedianMs = 0.0, renderWorstMs = 0.0, processCpuMsPerFrame = 0.0, gpuFrames = 0.0;
+    std::string label;
 };
 
 class SummaryReporter : public benchmark::ConsoleReporter
@@ -66,6 +71,11 @@ public:
             row.cpuWorstMs = counter ("cpu_worst_ms");
             row.allocationsPerFrame = counter ("allocs_per_frame");
             row.frames = counter ("frames");
+            row.renderMedianMs = counter ("render_ms_median");
+            row.renderWorstMs = counter ("render_ms_worst");
+            row.processCpuMsPerFrame = counter ("process_cpu_ms_per_frame");
+            row.gpuFrames = counter ("gpu_frames");
+            row.label = run.report_label;
 
             const auto existing = std::find_if (rows.begin(), rows.end(), [&] (const Row& r) { return r.name == row.name; });
             if (existing != rows.end())
@@ -125,7 +135,7 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
 
     std::printf ("\n");
     for (const auto& row : rows)
-        if (row.hops <= 0 && row.frames <= 0)
+        if (row.hops <= 0 && row.frames <= 0 && row.gpuFrames <= 0)
             std::printf ("%-34s %9.2f ms\n", row.name.c_str(), row.cpuSeconds * 1e3);
 
     double stepBuildMedian = -1.0, stepBuildCpu = -1.0, stepBuildAllocations = -1.0, renderMedian = -1.0,
@@ -154,6 +164,13 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
             renderCpu = row.cpuMedianMs;
         }
     }
+
+    for (const auto& row : rows)
+        if (row.gpuFrames > 0)
+            std::printf ("%-34s render thread %.3f ms median, %.3f ms worst (drawn to the end); "
+                         "%.3f ms CPU per frame, all threads\n%-34s %s\n",
+                         row.name.c_str(), row.renderMedianMs, row.renderWorstMs, row.processCpuMsPerFrame, "",
+                         row.label.c_str());
 
     auto mb = [] (double bytes) { return bytes / (1024.0 * 1024.0); };
     auto printInstance = [&] (const char* label, const reso::bench::InstanceMemory& m) {
@@ -214,6 +231,7 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
 
 int main (int argc, char** argv)
 {
+    reso::test::prepareX11(); // the GPU case opens a window; Xvfb has no window manager
     juce::ScopedJuceInitialiser_GUI juce; // the parameter tree needs the message manager
 
     // --table-only: print the summary alone, not every run; --no-spikes: leave out the block-cost measurement

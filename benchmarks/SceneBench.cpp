@@ -8,16 +8,20 @@
 #include "visualisation/DepthTable.h"
 #include "visualisation/HistoryModel.h"
 #include "visualisation/SceneBuilder.h"
+#include "visualisation/SceneRendererGL.h"
 #include "visualisation/SceneRendererSoft.h"
 #include "visualisation/ViewParameters.h"
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <memory>
 
 // The history view's frame on the message thread: one poll of the snapshot, one fixed step of the model
 // and the scene build; and the software renderer painting that scene into the editor's picture at 1500 x 840
-// (scale 1.5). The snapshots are two seconds recorded from the processor at "HIGH" quality (2049 bins, both
+// (scale 1.5). The GPU renderer's share of the message thread is the tessellation of that scene at scale
+// 1.5; its render thread uploads and draws the mesh into a window of 1500 x 840 on the display (skipped
+// without a display that has GLX; under Xvfb the "GPU" is Mesa's llvmpipe, which rasterises on the CPU). The snapshots are two seconds recorded from the processor at "HIGH" quality (2049 bins, both
 // channels) playing the benchmark programme, replayed in a loop. Each case warms up for 1200 frames, then
 // times 600 frames one by one: median and worst (wall clock and thread CPU time), and heap allocations per
 // frame.
@@ -167,6 +171,138 @@ void softwareRender (benchmark::State& state)
                 });
 }
 
+void gpuTessellation (benchmark::State& state)
+{
+    ViewPipeline view;
+    reso::scene::SceneTessellator tessellator;
+    reso::scene::Mesh mesh;
+    timeFrames (state, [&] { view.stepAndBuild(); }, [&] { tessellator.tessellate (view.frame, 1.5f, true, mesh); });
+    state.counters["triangles"] = mesh.triangleCount();
+}
+
+// CPU time of the whole process in ms: on a CPU rasteriser the drawing happens on its worker threads.
+double processCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1e3 + (double) t.tv_nsec * 1e-6;
+}
+
+// The editor's window at 1500 x 840 with the view's rectangle where the editor puts it at that width, and
+// a stand-in for the view that paints what the renderer draws in the component until the GPU is ready.
+struct GpuWindow
+{
+    struct ViewStandIn : juce::Component
+    {
+        reso::scene::SceneRenderer* renderer = nullptr;
+        void paint (juce::Graphics& g) override
+        {
+            g.addTransform (juce::AffineTransform::scale (1.5f).translated (-18.0f, -72.0f));
+            if (renderer != nullptr && renderer->paintsInComponent())
+                renderer->paint (g);
+        }
+    };
+
+    juce::Component editor;
+    ViewStandIn view;
+    reso::scene::SceneRendererGL renderer;
+
+    GpuWindow()
+    {
+        editor.setBounds (0, 0, 1500, 840);
+        view.setBounds (18, 72, 1050, 750);
+        view.renderer = &renderer;
+        editor.addAndMakeVisible (view);
+    }
+    ~GpuWindow() { renderer.detach(); }
+
+    bool start (const ufuk::Frame& frame)
+    {
+        if (! renderer.attach (editor))
+            return false;
+        renderer.setArea ({ 18.0f, 72.0f, 1050.0f, 750.0f });
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        const auto until = juce::Time::getMillisecondCounter() + 5000;
+        while (! renderer.isReady() && ! renderer.hasFailed() && juce::Time::getMillisecondCounter() < until)
+        {
+            renderer.submit (frame);
+            view.repaint();
+            renderer.requestRepaint();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+        return renderer.isReady();
+    }
+
+    // Submits the frame, asks for it to be drawn and waits until the render thread has drawn it.
+    bool draw (const ufuk::Frame& frame)
+    {
+        const int before = renderer.framesDrawn();
+        renderer.submit (frame);
+        renderer.requestRepaint();
+        const auto until = juce::Time::getMillisecondCounter() + 2000;
+        while (renderer.framesDrawn() == before)
+        {
+            if (juce::Time::getMillisecondCounter() > until)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+        return true;
+    }
+};
+
+// Per frame on the render thread: the upload and draw of the view's mesh, waited for to the end (glFinish),
+// median and worst; and the CPU time of the whole process per frame (every thread: the message thread's
+// tessellation and waiting, the render thread, the rasteriser's workers).
+void gpuRender (benchmark::State& state)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        state.SkipWithError ("no display");
+        return;
+    }
+    ViewPipeline view;
+    view.stepAndBuild();
+    GpuWindow window;
+    if (! window.start (view.frame))
+    {
+        state.SkipWithError (("no GPU renderer: " + window.renderer.describe()).toRawUTF8());
+        return;
+    }
+    window.renderer.setTimingFrames (true);
+
+    for (int i = 0; i < framesWarmUp / 4; ++i)
+    {
+        view.stepAndBuild();
+        window.draw (view.frame);
+    }
+    std::vector<double> render;
+    double cpu = 0.0;
+    for (auto _ : state)
+    {
+        render.clear();
+        cpu = 0.0;
+        for (int f = 0; f < framesMeasured; ++f)
+        {
+            view.stepAndBuild();
+            const double cpuStart = processCpuMs();
+            if (! window.draw (view.frame))
+            {
+                state.SkipWithError ("the render thread stopped drawing");
+                return;
+            }
+            cpu += processCpuMs() - cpuStart;
+            render.push_back (window.renderer.renderMs());
+        }
+    }
+    std::sort (render.begin(), render.end());
+    state.counters["render_ms_median"] = render[render.size() / 2];
+    state.counters["render_ms_worst"] = render.back();
+    state.counters["process_cpu_ms_per_frame"] = cpu / framesMeasured;
+    state.counters["gpu_frames"] = framesMeasured;
+    state.SetLabel (window.renderer.describe().toStdString());
+}
+
 } // namespace
 
 void reso::bench::registerSceneBenchmarks()
@@ -175,4 +311,8 @@ void reso::bench::registerSceneBenchmarks()
     benchmark::RegisterBenchmark ("scene/software-render-1500x840", softwareRender)
         ->Iterations (1)
         ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("scene/gpu-tessellate-1500x840", gpuTessellation)
+        ->Iterations (1)
+        ->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark ("scene/gpu-render-1500x840", gpuRender)->Iterations (1)->Unit (benchmark::kMillisecond);
 }

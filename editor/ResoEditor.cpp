@@ -4,6 +4,7 @@
 #include "editor/ProductInfo.h"
 #include "kit/Motion.h"
 #include "processor/ResoProcessor.h"
+#include "visualisation/SceneRendererGL.h"
 
 namespace reso
 {
@@ -98,6 +99,10 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     processor.openEditorCount.fetch_add (1);
     processEditorCount.fetch_add (1);
 
+    // the history view draws on the GPU when it can; ORVEL_RENDERER=glfail makes that fail on purpose
+    historyView->setGpuRendererFactory ([] {
+        return std::make_unique<scene::SceneRendererGL> (juce::SystemStats::getEnvironmentVariable ("ORVEL_RENDERER", {}));
+    });
     historyView->attach (*this, false);
     followRenderer();
     content->repaint();

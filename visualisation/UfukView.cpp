@@ -182,6 +182,9 @@ void UfukView::timerCallback()
     {
         throttled = false;
         startTimerHz (tickHz);
+        // a renderer that starts again whenever the window shows again gets its full time again
+        if (renderer != nullptr && ! renderer->isReady())
+            readiness.restart();
     }
 
     const double now = nowMs();
@@ -202,12 +205,15 @@ void UfukView::tick (double dt)
         return;
     const double started = nowMs();
 
-    if (renderer->hasFailed()
-        || (! renderer->paintsInComponent() && ! renderer->isReady() && readiness.expired (nowMs())))
+    // (a software renderer is always ready)
+    if (renderer->hasFailed() || (! renderer->isReady() && readiness.expired (nowMs())))
     {
         log ("falling back to the software renderer: " + renderer->describe());
         selectRenderer (true);
     }
+    // a GPU renderer paints in the component until it is ready
+    if (isOpaque() != renderer->paintsInComponent())
+        setOpaque (renderer->paintsInComponent());
 
     const auto header = parameters.header();
     if (header.focusLow != headerCopy.focusLow || header.focusHigh != headerCopy.focusHigh)

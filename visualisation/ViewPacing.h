@@ -42,9 +42,11 @@ private:
     double last = 0.0, accumulated = 0.0, work = 0.0;
 };
 
-// How long a renderer drawing outside the component has had to become ready. The clock starts the first
-// time the view is showing with that renderer, not when it was attached: a host that shows its window late
-// must not make the view give up on the renderer before it could draw.
+// How long a GPU renderer has had to become ready (it draws in software meanwhile). The clock starts the
+// first time the view is showing with that renderer, not when it was attached: a host that shows its
+// window late must not make the view give up on the renderer before it could draw. The view starts it
+// again when its window shows again with the renderer not ready (the framework closes a hidden window's
+// context and opens a new one when it shows).
 class ReadinessClock
 {
 public:

@@ -3,6 +3,7 @@
 #include "processor/ResoProcessor.h"
 #include "processor/UserData.h"
 #include "support/ProcessorHelpers.h"
+#include "support/RendererChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ protected:
 
     void SetUp() override
     {
+        test::useSoftwareView(); // the shell is looked at here; the GPU path has tests of its own
         root.deleteRecursively();
         tesmar::ui::motion::setReduceMotion (false);
         processor = std::make_unique<ResoProcessor>();
@@ -120,7 +122,7 @@ TEST_F (Editor, ContentIsTheDesignSurfaceScaledByWidth)
     EXPECT_EQ (editor->getLowProtect().getBounds(), juce::Rectangle<int> (246, 498, 200, 42));
     EXPECT_FALSE (editor->getBrowser().isVisible());
     EXPECT_FALSE (editor->getGear().isVisible());
-    EXPECT_TRUE (content.isOpaque()); // no GPU renderer behind it
+    EXPECT_TRUE (content.isOpaque()); // the view draws in the component
 }
 
 TEST_F (Editor, OnlyLegalSizesGoIntoTheProject)

@@ -5,6 +5,7 @@
 #include "processor/ResoProcessor.h"
 #include "processor/UserData.h"
 #include "support/FakeOpener.h"
+#include "support/RendererChoice.h"
 #include "support/UiEvents.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ protected:
 
     void SetUp() override
     {
+        test::useSoftwareView(); // the pictures are component snapshots
         root.deleteRecursively();
         setReduceMotion (false);
         processor = std::make_unique<ResoProcessor>();

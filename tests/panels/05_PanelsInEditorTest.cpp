@@ -3,6 +3,7 @@
 #include "processor/ResoProcessor.h"
 #include "processor/UserData.h"
 #include "support/MouseEvents.h"
+#include "support/RendererChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ protected:
 
     void SetUp() override
     {
+        test::useSoftwareView(); // the panels are looked at here; the GPU path has tests of its own
         userDataFolder().deleteRecursively();
         tesmar::ui::motion::setReduceMotion (false);
         processor = std::make_unique<ResoProcessor>();

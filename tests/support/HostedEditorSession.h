@@ -2,6 +2,7 @@
 
 #include "host/EditorWindowHost.h"
 #include "support/HostedPlugin.h"
+#include "support/RendererChoice.h"
 #include "support/XCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ class HostedEditorSession
 public:
     HostedEditorSession()
     {
+        useSoftwareView();
         const auto config = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Tesmar/ORVEL");
         config.getChildFile ("ui-settings.json").deleteFile();
         config.getChildFile ("window.size").deleteFile();

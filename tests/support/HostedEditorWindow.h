@@ -3,6 +3,7 @@
 #include "editor/RatioConstrainer.h"
 #include "host/EditorWindowHost.h"
 #include "support/HostedPlugin.h"
+#include "support/RendererChoice.h"
 #include "support/XCapture.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ protected:
 
     void SetUp() override
     {
+        useSoftwareView();
         for (auto* name : { "ui-settings.json", "window.size", "quickstart.seen" })
             configFolder.getChildFile (name).deleteFile();
         instance = create();

@@ -1,5 +1,4 @@
-#include "GoldenFiles.h"
-#include "SceneTestStates.h"
+#include "SceneSamples.h"
 #include "support/ProcessorHelpers.h"
 #include "support/RecordedSnapshots.h"
 #include "support/Signals.h"
@@ -57,43 +56,9 @@ RecordedSnapshots recordFromProcessor()
     return recording;
 }
 
-struct Replay
-{
-    RecordedSnapshots recording;
-    std::unique_ptr<HistoryModel> model;
-    ufuk::Frame frame;
-};
-
-// Every recorded frame is polled once and stepped once, and the scene is built after each.
-void replay (Replay& r)
-{
-    UfukHeader header;
-    header.depth = depthDb (0.6, 0.0);
-    header.attack = 40.0;
-    header.release = 220.0;
-    header.focusLow = 20.0;
-    header.focusHigh = 20000.0;
-    r.model = std::make_unique<HistoryModel> (r.recording, header);
-
-    auto bands = defaultBands();
-    bands[2].gain = 4.0f; // band 3 at 1 kHz
-    BandCurveCache curve;
-    curve.update (bands, rate, 3, true, r.model->state);
-
-    r.frame.setNaming (true);
-    scene::SceneBuilder builder;
-    for (int k = 0; k < r.recording.size(); ++k)
-    {
-        r.recording.select (k);
-        r.model->poll();
-        r.model->step();
-        builder.build (r.model->state, r.frame, k == 0 ? scene::rebuildAll : 0);
-    }
-}
-
 TEST (RecordedScene, ReplayGivesTheCommittedFrame)
 {
-    const auto recordingFile = visualisationFixture ("snapshots-lowlat-stereo.bin.gz");
+    const auto recordingFile = recordedSnapshotsFile();
     Replay r;
     if (juce::SystemStats::getEnvironmentVariable ("ORVEL_RECORD_SNAPSHOTS", {}) == "1")
     {

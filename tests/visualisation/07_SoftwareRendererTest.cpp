@@ -1,7 +1,5 @@
-#include "FakeSnapshotSource.h"
 #include "GoldenFiles.h"
-#include "SceneTestStates.h"
-#include "visualisation/HistoryModel.h"
+#include "SceneSamples.h"
 #include "visualisation/SceneRendererSoft.h"
 
 #include <gtest/gtest.h>
@@ -20,50 +18,6 @@ using scene::SceneRendererSoft;
 constexpr juce::uint32 backgroundArgb = 0xFF121315, borderArgb = 0xFF0B0C0E, saffronArgb = 0xFFFFBE26;
 
 juce::uint32 pixel (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y).getARGB(); }
-
-// Ten seconds of a view fed by a fake source: a spectrum falling 3 dB per octave, optionally with one
-// resonance at 2.5 kHz that is being cut by 6 dB.
-struct SceneSetup
-{
-    const char* name;
-    bool resonance;
-    bool delta;
-};
-
-void PrintTo (const SceneSetup& s, std::ostream* os) { *os << s.name; }
-
-ufuk::Frame buildScene (const SceneSetup& setup, std::unique_ptr<HistoryModel>& model, FakeSnapshotSource& source)
-{
-    source.deliver (1025, 48000.0f, -200.0);
-    auto& c = source.channels[0];
-    if (setup.resonance)
-    {
-        for (int k = 1; k < c.bins; ++k)
-            c.level[(size_t) k] = (float) (c.reference - 45.0 - 3.0 * std::log2 (k * c.binHz() / 1000.0));
-        const int peak = c.binOf (2500.0);
-        for (int k = peak - 2; k <= peak + 2; ++k)
-        {
-            c.level[(size_t) k] += (float) (18.0 - 4.0 * std::abs (k - peak));
-            c.reduction[(size_t) k] = (float) -(6.0 - 2.0 * std::abs (k - peak));
-        }
-    }
-    source.channels[1] = c;
-
-    auto state = settledState();
-    state.header.delta = setup.delta;
-    model = std::make_unique<HistoryModel> (source, state.header);
-    model->state.curve = state.curve;
-    model->state.bandCurve = state.bandCurve;
-    model->state.bandFrequency = state.bandFrequency;
-    model->state.bandLabel = state.bandLabel;
-    for (int step = 0; step < 600; ++step)
-        model->tick (1.0 / 60.0);
-
-    ufuk::Frame frame;
-    scene::SceneBuilder builder;
-    builder.build (model->state, frame, scene::rebuildAll);
-    return frame;
-}
 
 class RenderedScene : public ::testing::TestWithParam<std::tuple<SceneSetup, float>>
 {

@@ -1,4 +1,6 @@
+#include "support/GlDriver.h"
 #include "support/HostedEditorWindow.h"
+#include "support/StderrCapture.h"
 #include "visualisation/DisplayGrid.h"
 #include "visualisation/ViewGestures.h"
 #include "visualisation/WellFurnitureLayer.h"
@@ -10,6 +12,8 @@ namespace
 using namespace reso;
 using reso::test::HostedPlugin;
 using Signal = reso::host::RealtimeAudio::Signal;
+
+[[maybe_unused]] const bool glDriverKept = reso::test::keepGlDriverLoaded(); // the view on the GPU below
 
 const double octave = 652.0 * std::log (2.0) / std::log (16000.0 / 63.0);
 
@@ -92,19 +96,36 @@ double fromNormalised (float v, float start, float end, float centre)
     return range.convertFrom0to1 (v);
 }
 
-class HostedViewAtWidth : public HostedView, public ::testing::WithParamInterface<int>
+struct ViewCase
+{
+    int width;
+    bool gpu; // the view on the GPU (the display has GLX), else in software
+};
+
+void PrintTo (const ViewCase& c, std::ostream* os) { *os << c.width << (c.gpu ? " gpu" : " software"); }
+
+class HostedViewAtWidth : public HostedView, public ::testing::WithParamInterface<ViewCase>
 {
 };
 
 // Pink noise with a +12 dB resonance at 2.5 kHz: after 3 s the ridges stand, a needle hangs at the x of
 // 2.5 kHz with its value, and the REDUCTION readout shows a cut (four characters reach left of where "0.0"
-// starts).
+// starts). The same on the GPU as in software: the GPU draws the ridges, needles and bar into the view's
+// rectangle of the window, and the view paints the value plates and texts over them.
 TEST_P (HostedViewAtWidth, AResonanceShowsAsANeedleAndACut)
 {
+    if (GetParam().gpu)
+        test::useGpuView();
+    test::StderrCapture log;
     play (Signal::pinkResonance);
-    ASSERT_TRUE (openAt (GetParam()));
+    ASSERT_TRUE (openAt (GetParam().width));
     pump (3000);
-    const auto shot = capture ("resonance-" + juce::String (window->editorBounds().getWidth()));
+    const auto shot = capture ("resonance-" + juce::String (window->editorBounds().getWidth())
+                               + (GetParam().gpu ? "-gpu" : ""));
+    const auto scene = log.lines ("[Scene] ");
+    ASSERT_FALSE (scene.isEmpty());
+    EXPECT_EQ (scene[0], GetParam().gpu ? "[Scene] renderer: opengl (context pending)" : "[Scene] renderer: software (juce::Graphics)");
+    EXPECT_EQ (scene.size(), GetParam().gpu ? 2 : 1) << scene.joinIntoString ("\n");
     ASSERT_TRUE (shot.isValid());
 
     // needles stand on display grid points, 2 units apart: the one for 2.5 kHz is within 3 units of its x
@@ -121,7 +142,12 @@ TEST_P (HostedViewAtWidth, AResonanceShowsAsANeedleAndACut)
     EXPECT_GT (audio->blocksProcessed(), 200);
 }
 
-INSTANTIATE_TEST_SUITE_P (Widths, HostedViewAtWidth, ::testing::Values (1000, 1500));
+INSTANTIATE_TEST_SUITE_P (Widths, HostedViewAtWidth,
+                          ::testing::Values (ViewCase { 1000, false }, ViewCase { 1500, false }, ViewCase { 1000, true },
+                                             ViewCase { 1500, true }),
+                          [] (const auto& test) {
+                              return std::to_string (test.param.width) + (test.param.gpu ? "_gpu" : "_software");
+                          });
 
 // In silence every ridge flattens: the view looks the same in every column, and the readout falls to 0.0.
 TEST_F (HostedView, SilenceSettlesToFlatRidges)
