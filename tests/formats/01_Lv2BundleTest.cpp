@@ -1,4 +1,5 @@
 #include "processor/ResoProcessor.h"
+#include "support/RendererChoice.h"
 #include "support/Signals.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -126,6 +127,9 @@ class Lv2Hosted : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // the GPU path has window tests of its own; the driver it would load is not kept loaded here, and its
+        // memory would read as leaks at exit
+        reso::test::useSoftwareView();
         format.searchPathsForPlugins (juce::FileSearchPath (bundle().getParentDirectory().getFullPathName()), true, false);
         juce::OwnedArray<juce::PluginDescription> types;
         format.findAllTypesForFile (types, uri);

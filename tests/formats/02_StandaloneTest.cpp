@@ -1,3 +1,5 @@
+#include "support/RendererChoice.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,7 @@ TEST (Standalone, StartsWithoutAnAudioDeviceShowsTheEditorAndQuitsCleanly)
     if (run ("command -v xdotool").isEmpty())
         GTEST_SKIP() << "xdotool missing";
 
+    reso::test::useSoftwareView(); // the program's editor draws in software (the GPU path has tests of its own)
     std::string program = ORVEL_STANDALONE_PATH;
     char* arguments[] = { program.data(), nullptr };
     pid_t pid = 0;

@@ -2,6 +2,7 @@
 #include "processor/ResoProcessor.h"
 #include "processor/UserData.h"
 #include "support/MouseEvents.h"
+#include "support/RendererChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ protected:
 
     void SetUp() override
     {
+        test::useSoftwareView(); // the panels are looked at here; the GPU path has tests of its own
         root.deleteRecursively();
         outside.createDirectory();
         open();
