@@ -43,7 +43,7 @@ bool read (const juce::String& text, juce::String& name, PresetValues& values)
         const auto id = p->getStringAttribute (idAttribute);
         if (! known.contains (id))
             continue;
-        const auto value = (float) p->getDoubleAttribute (valueAttribute, 0.0);
+        const auto value = (float) tesmar::detail::leadingNumber (p->getStringAttribute (valueAttribute));
         found.push_back ({ id, std::isfinite (value) ? value : 0.0f });
         hasLowProtect = hasLowProtect || id == ids::lowProtect;
     }

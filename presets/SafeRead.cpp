@@ -1,6 +1,9 @@
 #include "presets/SafeRead.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -413,6 +416,26 @@ juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings)
     if (! isWellFormed (text) || juce::JSON::parse (text, parsed).failed())
         return {};
     return parsed;
+}
+
+double leadingNumber (const juce::String& text)
+{
+    const auto utf8 = text.trimStart().toStdString();
+    const char* begin = utf8.data();
+    const char* end = begin + utf8.size();
+    bool negative = false;
+    if (begin != end && (*begin == '+' || *begin == '-'))
+        negative = *begin++ == '-';
+    if (begin != end && (*begin == '+' || *begin == '-'))
+        return 0.0; // a second sign: no number
+
+    double value = 0.0;
+    const auto [stop, error] = std::from_chars (begin, end, value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (error != std::errc() || stop == begin)
+        return 0.0;
+    return negative ? -value : value;
 }
 
 } // namespace tesmar::detail

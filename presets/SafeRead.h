@@ -42,4 +42,9 @@ std::unique_ptr<juce::XmlElement> parseXmlWithinLimits (const juce::String& text
 // not parse. The text must already be a checked string (see stringFromUtf8 and readTextFile).
 juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings);
 
+// The number at the start of a text (after white space; an optional sign, digits, a point, an exponent), as
+// the framework's own reading gives it but without its parser, which overflows an int on a long exponent.
+// 0 when the text starts with no number; not finite when the number is out of range.
+double leadingNumber (const juce::String& text);
+
 } // namespace tesmar::detail

@@ -17,7 +17,7 @@ bool readValue (const juce::String& token, float& value)
     if (t.isEmpty() || ! t.containsOnly ("0123456789.+-eE") || ! t.containsAnyOf ("0123456789"))
         return false;
 
-    const double v = t.getDoubleValue();
+    const double v = tesmar::detail::leadingNumber (t);
     if (! std::isfinite (v))
         return false;
 

@@ -1,5 +1,7 @@
 #include "Parameters.h"
 
+#include "presets/SafeRead.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -33,7 +35,7 @@ double snapped (float value) { return std::round ((double) value * 1000.0) / 100
 
 float readNumber (const juce::String& text, const char* allowed)
 {
-    return (float) text.retainCharacters (allowed).getDoubleValue();
+    return (float) tesmar::detail::leadingNumber (text.retainCharacters (allowed));
 }
 
 float finiteOrZero (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }

@@ -24,7 +24,7 @@ int readSize (const juce::var& value, int defaultValue, int minimum, int maximum
 {
     if (value.isVoid())
         return defaultValue;
-    double v = value.toString().getDoubleValue();
+    double v = tesmar::detail::leadingNumber (value.toString());
     if (! std::isfinite (v))
         v = 0.0;
     return (int) juce::jlimit ((double) minimum, (double) maximum, v);
@@ -54,7 +54,7 @@ bool hasFiniteValue (const juce::ValueTree& entry)
 {
     if (! entry.hasProperty (paramValue))
         return false;
-    return std::isfinite (entry[paramValue].toString().getDoubleValue());
+    return std::isfinite (tesmar::detail::leadingNumber (entry[paramValue].toString()));
 }
 } // namespace
 
