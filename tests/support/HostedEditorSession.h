@@ -202,11 +202,6 @@ private:
 
     juce::Image grab() const { return captureXWindow (window->nativeWindowId(), editorArea()); }
 
-    static bool hasPainted (const juce::Image& shot)
-    {
-        return shot.isValid() && (shot.getPixelAt (2, shot.getHeight() / 2).getARGB() & 0xFFFFFF) != 0;
-    }
-
     void clicked (const juce::String& arguments, int settleMs = 120)
     {
         xdotool (arguments, settleMs);
@@ -230,16 +225,5 @@ private:
         return top->getLocalArea (window->editor(), window->editor()->getLocalBounds());
     }
 };
-
-// Within 3 steps per channel of the expected colour; says what was shown when not.
-inline ::testing::AssertionResult isNear (juce::Colour shown, juce::uint32 expected, int tolerance = 3)
-{
-    const juce::Colour e (expected);
-    if (std::abs (shown.getRed() - e.getRed()) <= tolerance && std::abs (shown.getGreen() - e.getGreen()) <= tolerance
-        && std::abs (shown.getBlue() - e.getBlue()) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shown " << shown.toDisplayString (false) << ", expected "
-                                         << e.toDisplayString (false);
-}
 
 } // namespace reso::test

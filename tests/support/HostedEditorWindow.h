@@ -106,7 +106,7 @@ protected:
         juce::Image shot;
         HostedPlugin::pumpUntil ([&] {
             shot = captureXWindow (window->nativeWindowId(), area);
-            return shot.isValid() && (shot.getPixelAt (2, shot.getHeight() / 2).getARGB() & 0xFFFFFF) != 0;
+            return hasPainted (shot);
         }, 3000);
         return shot;
     }
@@ -130,16 +130,5 @@ protected:
         pump (300);
     }
 };
-
-// Within 3 steps per channel of the expected colour; says what was shown when not.
-inline ::testing::AssertionResult isNear (juce::Colour shown, juce::uint32 expected, int tolerance = 3)
-{
-    const juce::Colour e (expected);
-    if (std::abs (shown.getRed() - e.getRed()) <= tolerance && std::abs (shown.getGreen() - e.getGreen()) <= tolerance
-        && std::abs (shown.getBlue() - e.getBlue()) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shown " << shown.toDisplayString (false) << ", expected "
-                                         << e.toDisplayString (false);
-}
 
 } // namespace reso::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace reso::test
@@ -7,4 +9,23 @@ namespace reso::test
 // What the X server shows of a window and the windows inside it (a plug-in's embedded editor too), as a
 // screenshot would; an invalid image when the window cannot be read.
 juce::Image captureXWindow (unsigned long windowId, juce::Rectangle<int> area);
+
+// Within 3 steps per channel of the expected colour; says what was shown when not.
+inline ::testing::AssertionResult isNear (juce::Colour shown, juce::uint32 expected, int tolerance = 3)
+{
+    const juce::Colour e (expected);
+    if (std::abs (shown.getRed() - e.getRed()) <= tolerance && std::abs (shown.getGreen() - e.getGreen()) <= tolerance
+        && std::abs (shown.getBlue() - e.getBlue()) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "shown " << shown.toDisplayString (false) << ", expected "
+                                         << e.toDisplayString (false);
+}
+
+// Whether a capture shows a painted editor: a window the editor has not painted since it was shown or
+// resized is black, and the editor's own background never is.
+inline bool hasPainted (const juce::Image& shot)
+{
+    return shot.isValid() && (shot.getPixelAt (2, shot.getHeight() / 2).getARGB() & 0xFFFFFF) != 0;
+}
+
 } // namespace reso::test
