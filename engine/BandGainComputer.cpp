@@ -157,7 +157,7 @@ void BandGainComputer::prepare (int fftSize, double rate, const EngineConfig& cf
     hold.assign (nb, 0);
     bandPrefix.assign (nb + 1, 0.0);
 
-    for (auto* v : { &slowPower, &fastPower, &binDb, &amountBins, &excessBins, &gainBins })
+    for (auto* v : { &slowPower, &fastPower, &binDb, &amountBins, &gainBins })
         v->assign (nbins, 0.0f);
     binPrefix.assign (nbins + 1, 0.0);
 
@@ -178,7 +178,6 @@ void BandGainComputer::reset() noexcept
     std::fill (cut.begin(), cut.end(), 0.0f);
     std::fill (hold.begin(), hold.end(), 0);
     std::fill (amountBins.begin(), amountBins.end(), 0.0f);
-    std::fill (excessBins.begin(), excessBins.end(), 0.0f);
     std::fill (gainBins.begin(), gainBins.end(), 0.0f);
 }
 
@@ -512,11 +511,11 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const B
         }
     }
 
-    // back onto the bins: the amount everywhere, excess and gain too over the output range
+    // back onto the bins: the amount everywhere, the gain too over the output range
     const float* const amountOnly[1] = { amount.data() };
     float* const amountOut[1] = { amountBins.data() };
-    const float* const all[3] = { amount.data(), excess.data(), gainDb.data() };
-    float* const allOut[3] = { amountBins.data(), excessBins.data(), gainBins.data() };
+    const float* const all[2] = { amount.data(), gainDb.data() };
+    float* const allOut[2] = { amountBins.data(), gainBins.data() };
     const int below = std::min (outFirst, bins) - 1, above = std::max (outLast, below) + 1;
     toBins (amountOnly, amountOut, 0, below);
     toBins (all, allOut, below + 1, above - 1);

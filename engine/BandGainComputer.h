@@ -33,11 +33,10 @@ public:
     // One call per analysis frame; does the band work every updateDivisor-th call. curve may be null.
     void compute (const float* levelDb, const BlockControls& controls, const float* curve) noexcept;
 
-    // Per-bin outputs: amount and presence for all bins, excess and gain (dB) for firstBin..lastBin.
+    // Per-bin outputs: amount and presence for all bins, gain (dB) for firstBin..lastBin.
     const float* amountBin() const noexcept { return amountBins.data(); }
     const float* gainBin() const noexcept { return gainBins.data(); }
     const float* presenceBin() const noexcept { return presenceBins.data(); }
-    const float* excessBin() const noexcept { return excessBins.data(); }
     int firstBin() const noexcept { return outFirst; }
     int lastBin() const noexcept { return outLast; }
 
@@ -47,6 +46,7 @@ public:
     float bandGainDb (int band) const noexcept { return gainDb[(std::size_t) band]; }
     float bandCut (int band) const noexcept { return cut[(std::size_t) band]; }
     float bandAmount (int band) const noexcept { return amount[(std::size_t) band]; }
+    float bandExcessDb (int band) const noexcept { return excess[(std::size_t) band]; }
     int narrowWindowBins (int band) const noexcept
     {
         return narrowHi[(std::size_t) band] - narrowLo[(std::size_t) band] + 1;
@@ -111,7 +111,7 @@ private:
     int longRunsFrom = 0;               // first bin from which every band with bins spans eight or more
     std::vector<float> binFrac, presenceBins, slowPower, fastPower, binDb;
     std::vector<double> binPrefix;
-    std::vector<float> amountBins, excessBins, gainBins;
+    std::vector<float> amountBins, gainBins;
 };
 
 } // namespace reso

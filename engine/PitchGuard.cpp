@@ -604,7 +604,7 @@ float PitchGuard::meanExcess5 (int k) const noexcept
     return sum * 0.2f;
 }
 
-void PitchGuard::findPeaks() noexcept
+RESO_VECTOR_CLONES void PitchGuard::findPeaks() noexcept
 {
     numPeaks = 0;
     if (analysisCount < cfg.pitchWarmupFrames)
@@ -634,7 +634,13 @@ void PitchGuard::findPeaks() noexcept
 
     // the 5-bin mean of the excess, for the width walks (in the frame buffer, free after the transform)
     float* mean5 = frame.data();
-    for (int k = first; k <= last; ++k)
+    const float* e = excess.data();
+    const int innerFrom = std::min (first + 2, last + 1), innerTo = std::max (last - 2, innerFrom - 1);
+    for (int k = first; k < innerFrom; ++k)
+        mean5[k] = meanExcess5 (k);
+    for (int k = innerFrom; k <= innerTo; ++k) // no window reaches past first or last here
+        mean5[k] = ((((e[k - 2] + e[k - 1]) + e[k]) + e[k + 1]) + e[k + 2]) * 0.2f;
+    for (int k = innerTo + 1; k <= last; ++k)
         mean5[k] = meanExcess5 (k);
 
     const int protectHalf = clampToInt (std::ceil ((double) cfg.pitchProtectHz / pw), -1, spectrumBins);

@@ -76,6 +76,23 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     while (sideLimitFrom < bins && ! (config.sideLimitFromHz <= sideLimitFrom * binWidth))
         ++sideLimitFrom;
 
+    // per bin: 1 / the ring's width (0 where it is under 4 bins wide and the bin's own level stands in), 1 / the
+    // widths of the ring's sides, and whether the side limit applies
+    ringInverse.assign ((size_t) bins, 0.0);
+    upperInverse.assign ((size_t) bins, 0.0);
+    lowerInverse.assign ((size_t) bins, 0.0);
+    sideLimited.assign ((size_t) bins, 0);
+    const bool sideLimitOn = config.sideLimitDb > 0.0f;
+    for (int k = 0; k < bins; ++k)
+    {
+        const int oLo = outerLo[(size_t) k], oHi = outerHi[(size_t) k], iLo = innerLo[(size_t) k], iHi = innerHi[(size_t) k];
+        const int ringBins = (oHi - oLo) - (iHi - iLo);
+        ringInverse[(size_t) k] = ringBins < 4 ? 0.0 : 1.0 / ringBins;
+        upperInverse[(size_t) k] = oHi > iHi ? 1.0 / (oHi - iHi) : 0.0;
+        lowerInverse[(size_t) k] = iLo > oLo ? 1.0 / (iLo - oLo) : 0.0;
+        sideLimited[(size_t) k] = sideLimitOn && k >= sideLimitFrom && iLo - oLo > 1 && oHi - iHi > 1;
+    }
+
     riseStep = (float) (config.excessRiseDbPerS * dt);
     fallStep = (float) (config.excessFallDbPerS * dt);
     smoothCoefficient = config.spectrumSmoothingMs > 0.0f
@@ -198,7 +215,6 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
     const double* P = prefix.data();
     const auto sum = [P] (int lo, int hi) { return P[hi + 1] - P[lo]; };
     const int strongLimit = std::min (protectLimit, bins - 1);
-    const bool sideLimitOn = config.sideLimitDb > 0.0f;
     float* E = excessDb.data();
     float* T = trackedDb.data();
     float* R = effectiveDb.data();
@@ -210,13 +226,12 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
     const auto excessAt = [&] (int k, double& base) {
         const int oLo = outerLo[(size_t) k], oHi = outerHi[(size_t) k];
         const int iLo = innerLo[(size_t) k], iHi = innerHi[(size_t) k];
-        const int ringBins = (oHi - oLo) - (iHi - iLo);
-        base = ringBins < 4 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) * reciprocal (ringBins);
+        base = ringInverse[(size_t) k] == 0.0 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) * ringInverse[(size_t) k];
         double e = S[k] - base;
-        if (sideLimitOn && k >= sideLimitFrom && iLo - oLo > 1 && oHi - iHi > 1)
+        if (sideLimited[(size_t) k] != 0)
         {
-            const double upper = sum (iHi + 1, oHi) * reciprocal (oHi - iHi);
-            const double lower = sum (oLo, iLo - 1) * reciprocal (iLo - oLo);
+            const double upper = sum (iHi + 1, oHi) * upperInverse[(size_t) k];
+            const double lower = sum (oLo, iLo - 1) * lowerInverse[(size_t) k];
             e = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + config.sideLimitDb);
         }
         return (float) e;
@@ -246,39 +261,30 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
     }
 
     // above it no hold changes here: all excesses first, then the tracking; both vectorise (the first with
-    // gathers, where the processor has them). The same sums as excessAt, side limit worked out everywhere and
-    // kept where it applies.
+    // gathers of the running sums, where the processor has them). The same sums as excessAt, with each bin's
+    // window reciprocals read from tables; the side limit is worked out everywhere and kept where it applies.
     const int from = k;
-    if (bins < reciprocalLimit)
     {
         const int* outerFrom = outerLo.data();
         const int* outerTo = outerHi.data();
         const int* innerFrom = innerLo.data();
         const int* innerTo = innerHi.data();
-        const double* inverse = reciprocalTable();
-        const int sideFrom = sideLimitOn ? sideLimitFrom : bins;
+        const double* ringScale = ringInverse.data();
+        const double* upperScale = upperInverse.data();
+        const double* lowerScale = lowerInverse.data();
+        const std::uint8_t* sideOn = sideLimited.data();
         const double sideLimit = config.sideLimitDb;
         for (k = from; k <= last; ++k)
         {
             const int oLo = outerFrom[k], oHi = outerTo[k], iLo = innerFrom[k], iHi = innerTo[k];
-            const int ringBins = (oHi - oLo) - (iHi - iLo);
             const double outerEnd = P[oHi + 1], outerStart = P[oLo], innerEnd = P[iHi + 1], innerStart = P[iLo];
-            const double ringMean = ((outerEnd - outerStart) - (innerEnd - innerStart)) * inverse[ringBins];
-            const double base = ringBins < 4 ? (double) S[k] : ringMean;
+            const double ringMean = ((outerEnd - outerStart) - (innerEnd - innerStart)) * ringScale[k];
+            const double base = ringScale[k] == 0.0 ? (double) S[k] : ringMean;
             const double e = S[k] - base;
-            const double upper = (outerEnd - innerEnd) * inverse[oHi - iHi];
-            const double lower = (innerStart - outerStart) * inverse[iLo - oLo];
+            const double upper = (outerEnd - innerEnd) * upperScale[k];
+            const double lower = (innerStart - outerStart) * lowerScale[k];
             const double limited = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + sideLimit);
-            const bool side = (k >= sideFrom) & (iLo - oLo > 1) & (oHi - iHi > 1);
-            E[k] = (float) (side ? limited : e);
-        }
-    }
-    else
-    {
-        for (k = from; k <= last; ++k)
-        {
-            double base;
-            E[k] = excessAt (k, base);
+            E[k] = (float) (sideOn[k] != 0 ? limited : e);
         }
     }
     for (k = from; k <= last; ++k)

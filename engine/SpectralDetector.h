@@ -97,6 +97,8 @@ private:
     int first = 2, last = 0;
 
     std::vector<int> outerLo, outerHi, innerLo, innerHi;
+    std::vector<double> ringInverse, upperInverse, lowerInverse;
+    std::vector<std::uint8_t> sideLimited;
     int sideLimitFrom = 0; // first bin at or above sideLimitFromHz
     float riseStep = 0.0f, fallStep = 0.0f, smoothCoefficient = 1.0f;
     float holdDecay = 0.0f, slowCoefficient = 1.0f;

@@ -431,8 +431,9 @@ TEST (BandGainComputer, ResetBehavesLikeAFreshComputer)
     {
         ASSERT_EQ (used.amountBin()[k], fresh.amountBin()[k]) << k;
         ASSERT_EQ (used.gainBin()[k], fresh.gainBin()[k]) << k;
-        ASSERT_EQ (used.excessBin()[k], fresh.excessBin()[k]) << k;
     }
+    for (int b = 0; b < fresh.bandCount(); ++b)
+        ASSERT_EQ (used.bandExcessDb (b), fresh.bandExcessDb (b)) << b;
 }
 
 TEST (BandGainComputer, DisabledComputerLeavesItsOutputsAtZero)
