@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 namespace reso
 {
@@ -27,6 +28,22 @@ int framesFor (double ms, double sampleRate, int period) noexcept
 {
     return std::max (1, (int) std::lround (ms * 0.001 * sampleRate / period));
 }
+
+// The windows already in use by another detector when they equal these (prepare runs on any thread, never on
+// the audio one), else these, remembered for the next.
+std::shared_ptr<const BaselineWindows> sharedWindows (std::shared_ptr<const BaselineWindows> made)
+{
+    static std::mutex lock;
+    static std::vector<std::weak_ptr<const BaselineWindows>> cache;
+
+    const std::lock_guard<std::mutex> guard (lock);
+    for (const auto& weak : cache)
+        if (auto live = weak.lock(); live != nullptr && *live == *made)
+            return live;
+    cache.erase (std::remove_if (cache.begin(), cache.end(), [] (const auto& weak) { return weak.expired(); }), cache.end());
+    cache.push_back (made);
+    return made;
+}
 } // namespace
 
 void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineConfig& newConfig, int periodSamples)
@@ -44,6 +61,11 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     last = std::min (clampedIndex (std::floor (topHz / binWidth), bins), n / 2 - 2);
 
     // baseline windows
+    auto made = std::make_shared<BaselineWindows>();
+    auto& outerLo = made->outerLo;
+    auto& outerHi = made->outerHi;
+    auto& innerLo = made->innerLo;
+    auto& innerHi = made->innerHi;
     outerLo.assign ((size_t) bins, 1);
     outerHi.assign ((size_t) bins, 1);
     innerLo.assign ((size_t) bins, 1);
@@ -76,22 +98,21 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     while (sideLimitFrom < bins && ! (config.sideLimitFromHz <= sideLimitFrom * binWidth))
         ++sideLimitFrom;
 
-    // per bin: 1 / the ring's width (0 where it is under 4 bins wide and the bin's own level stands in), 1 / the
-    // widths of the ring's sides, and whether the side limit applies
-    ringInverse.assign ((size_t) bins, 0.0);
-    upperInverse.assign ((size_t) bins, 0.0);
-    lowerInverse.assign ((size_t) bins, 0.0);
-    sideLimited.assign ((size_t) bins, 0);
+    made->ringInverse.assign ((size_t) bins, 0.0);
+    made->upperInverse.assign ((size_t) bins, 0.0);
+    made->lowerInverse.assign ((size_t) bins, 0.0);
+    made->sideLimited.assign ((size_t) bins, 0);
     const bool sideLimitOn = config.sideLimitDb > 0.0f;
     for (int k = 0; k < bins; ++k)
     {
         const int oLo = outerLo[(size_t) k], oHi = outerHi[(size_t) k], iLo = innerLo[(size_t) k], iHi = innerHi[(size_t) k];
         const int ringBins = (oHi - oLo) - (iHi - iLo);
-        ringInverse[(size_t) k] = ringBins < 4 ? 0.0 : 1.0 / ringBins;
-        upperInverse[(size_t) k] = oHi > iHi ? 1.0 / (oHi - iHi) : 0.0;
-        lowerInverse[(size_t) k] = iLo > oLo ? 1.0 / (iLo - oLo) : 0.0;
-        sideLimited[(size_t) k] = sideLimitOn && k >= sideLimitFrom && iLo - oLo > 1 && oHi - iHi > 1;
+        made->ringInverse[(size_t) k] = ringBins < 4 ? 0.0 : 1.0 / ringBins;
+        made->upperInverse[(size_t) k] = oHi > iHi ? 1.0 / (oHi - iHi) : 0.0;
+        made->lowerInverse[(size_t) k] = iLo > oLo ? 1.0 / (iLo - oLo) : 0.0;
+        made->sideLimited[(size_t) k] = sideLimitOn && k >= sideLimitFrom && iLo - oLo > 1 && oHi - iHi > 1;
     }
+    windows = sharedWindows (std::move (made));
 
     riseStep = (float) (config.excessRiseDbPerS * dt);
     fallStep = (float) (config.excessFallDbPerS * dt);
@@ -223,15 +244,16 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
 
     // excess over the ring baseline (the mean of the outer window without the inner one), limited above
     // sideLimitFromHz to the level over the louder side of the ring plus sideLimitDb
+    const BaselineWindows& w = *windows;
     const auto excessAt = [&] (int k, double& base) {
-        const int oLo = outerLo[(size_t) k], oHi = outerHi[(size_t) k];
-        const int iLo = innerLo[(size_t) k], iHi = innerHi[(size_t) k];
-        base = ringInverse[(size_t) k] == 0.0 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) * ringInverse[(size_t) k];
+        const auto at = (size_t) k;
+        const int oLo = w.outerLo[at], oHi = w.outerHi[at], iLo = w.innerLo[at], iHi = w.innerHi[at];
+        base = w.ringInverse[at] == 0.0 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) * w.ringInverse[at];
         double e = S[k] - base;
-        if (sideLimited[(size_t) k] != 0)
+        if (w.sideLimited[at] != 0)
         {
-            const double upper = sum (iHi + 1, oHi) * upperInverse[(size_t) k];
-            const double lower = sum (oLo, iLo - 1) * lowerInverse[(size_t) k];
+            const double upper = sum (iHi + 1, oHi) * w.upperInverse[at];
+            const double lower = sum (oLo, iLo - 1) * w.lowerInverse[at];
             e = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + config.sideLimitDb);
         }
         return (float) e;
@@ -265,14 +287,14 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
     // window reciprocals read from tables; the side limit is worked out everywhere and kept where it applies.
     const int from = k;
     {
-        const int* outerFrom = outerLo.data();
-        const int* outerTo = outerHi.data();
-        const int* innerFrom = innerLo.data();
-        const int* innerTo = innerHi.data();
-        const double* ringScale = ringInverse.data();
-        const double* upperScale = upperInverse.data();
-        const double* lowerScale = lowerInverse.data();
-        const std::uint8_t* sideOn = sideLimited.data();
+        const int* outerFrom = w.outerLo.data();
+        const int* outerTo = w.outerHi.data();
+        const int* innerFrom = w.innerLo.data();
+        const int* innerTo = w.innerHi.data();
+        const double* ringScale = w.ringInverse.data();
+        const double* upperScale = w.upperInverse.data();
+        const double* lowerScale = w.lowerInverse.data();
+        const std::uint8_t* sideOn = w.sideLimited.data();
         const double sideLimit = config.sideLimitDb;
         for (k = from; k <= last; ++k)
         {

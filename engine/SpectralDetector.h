@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace reso
@@ -18,6 +19,24 @@ namespace reso
 // peaks: partials of recognised harmonic series, and steady tones in the low-protect range.
 // Only bins firstBin .. lastBin are analysed or picked. prepare() sizes every buffer; reset(), analyse()
 // and pickPeaks() never allocate and read nothing outside the arrays for any FFT size and sample rate.
+// Each bin's baseline windows (the outer range and the inner one left out of it), the reciprocals that turn their
+// sums into means (1 / ring width, 0 where the ring is under 4 bins wide and the bin's own level stands in; 1 / the
+// width of each side) and whether the side limit applies there. Fixed by prepare, and shared by every detector
+// prepared alike (the channels of an engine, instances at the same rate).
+struct BaselineWindows
+{
+    std::vector<int> outerLo, outerHi, innerLo, innerHi;
+    std::vector<double> ringInverse, upperInverse, lowerInverse;
+    std::vector<std::uint8_t> sideLimited;
+
+    bool operator== (const BaselineWindows& other) const noexcept
+    {
+        return outerLo == other.outerLo && outerHi == other.outerHi && innerLo == other.innerLo
+               && innerHi == other.innerHi && ringInverse == other.ringInverse && upperInverse == other.upperInverse
+               && lowerInverse == other.lowerInverse && sideLimited == other.sideLimited;
+    }
+};
+
 class SpectralDetector
 {
 public:
@@ -96,9 +115,7 @@ private:
     double sampleRate = 48000.0, binWidth = 0.0, dt = 0.0;
     int first = 2, last = 0;
 
-    std::vector<int> outerLo, outerHi, innerLo, innerHi;
-    std::vector<double> ringInverse, upperInverse, lowerInverse;
-    std::vector<std::uint8_t> sideLimited;
+    std::shared_ptr<const BaselineWindows> windows;
     int sideLimitFrom = 0; // first bin at or above sideLimitFromHz
     float riseStep = 0.0f, fallStep = 0.0f, smoothCoefficient = 1.0f;
     float holdDecay = 0.0f, slowCoefficient = 1.0f;

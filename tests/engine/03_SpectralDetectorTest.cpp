@@ -257,6 +257,27 @@ TEST (SpectralDetectorExcess, StepInTheSpectrumCountsAsExcessOnlyBelowTheSideLim
     EXPECT_NEAR (d.excess()[153], 4.0f, 1e-3f);
 }
 
+// Detectors prepared alike share their window tables: one prepared otherwise, or prepared again, while others
+// live, must neither take their windows nor change them.
+TEST (SpectralDetectorExcess, LiveDetectorsKeepTheirOwnWindowsWhenOthersArePrepared)
+{
+    reso::EngineConfig noSideLimit;
+    noSideLimit.sideLimitDb = 0.0f;
+
+    reso::SpectralDetector kept, limitless, changing;
+    kept.prepare (2048, 48000.0, {}, 512);
+    changing.prepare (2048, 48000.0, {}, 512);    // alike: shares the windows of kept
+    limitless.prepare (2048, 48000.0, noSideLimit, 512);
+    changing.prepare (4096, 96000.0, noSideLimit, 1024);
+
+    std::vector<float> level ((size_t) kept.binCount(), 0.0f);
+    std::fill (level.begin() + 150, level.end(), 20.0f); // a step at 3.5 kHz
+    kept.analyse (level.data());
+    limitless.analyse (level.data());
+    EXPECT_NEAR (kept.excess()[153], 4.0f, 1e-3f); // capped by the side limit
+    EXPECT_GT (limitless.excess()[153], 6.0f);     // not capped
+}
+
 //==============================================================================
 struct PickCase
 {
