@@ -266,13 +266,32 @@ RESO_VECTOR_CLONES void BandGainComputer::boxSmooth (const float* in, float* out
         const auto mean = [P] (int lo, int hi) { return (float) ((P[hi + 1] - P[lo]) * reciprocal (hi - lo + 1)); };
         const int leftEnd = std::min (halfBands, last + 1);
         const int rightStart = std::max (last - halfBands + 1, leftEnd);
-        for (int i = 0; i < leftEnd; ++i)
-            out[i] = mean (0, std::min (i + halfBands, last));
+        if (numBands + 1 < reciprocalLimit)
+        {
+            // the same means as loops over consecutive values (window ends and widths), so that they vectorise:
+            // on the left the window runs from band 0 to i + halfBands, on the right from i - halfBands to the last
+            const double* inverse = reciprocalTable();
+            const int leftFull = std::min (leftEnd, last - halfBands + 1);
+            for (int i = 0; i < leftFull; ++i)
+                out[i] = (float) ((P[i + halfBands + 1] - P[0]) * inverse[i + halfBands + 1]);
+            for (int i = std::max (leftFull, 0); i < leftEnd; ++i)
+                out[i] = mean (0, last);
+            const int rightFull = std::max (rightStart, halfBands);
+            for (int i = rightStart; i < std::min (rightFull, last + 1); ++i)
+                out[i] = mean (0, last);
+            for (int i = rightFull; i <= last; ++i)
+                out[i] = (float) ((P[last + 1] - P[i - halfBands]) * inverse[last - i + halfBands + 1]);
+        }
+        else
+        {
+            for (int i = 0; i < leftEnd; ++i)
+                out[i] = mean (0, std::min (i + halfBands, last));
+            for (int i = rightStart; i <= last; ++i)
+                out[i] = mean (std::max (i - halfBands, 0), last);
+        }
         const double full = reciprocal (2 * halfBands + 1);
         for (int i = leftEnd; i < rightStart; ++i)
             out[i] = (float) ((P[i + halfBands + 1] - P[i - halfBands]) * full);
-        for (int i = rightStart; i <= last; ++i)
-            out[i] = mean (std::max (i - halfBands, 0), last);
     }
 }
 
