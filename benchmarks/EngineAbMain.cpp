@@ -79,11 +79,12 @@ int main (int argc, char** argv)
     const double hops = (double) slices * slice * block / (fftSize / 8);
     const bool same = abChecksum_baseline (baseline) == abChecksum_current (current);
     std::printf ("N %d, %s, host blocks of %d, %d s of audio each, turn about in slices of %d blocks\n", fftSize,
-                 mode < 0 ? "mono" : (mode == 0 ? "stereo L/R" : (mode == 1 ? "stereo linked" : "stereo M/S")), block,
-                 seconds, slice);
-    std::printf ("baseline %8.0f ns/hop\ncurrent  %8.0f ns/hop\n", 1e9 * baselineTotal / hops, 1e9 * currentTotal / hops);
+        mode < 0 ? "mono" : (mode == 0 ? "stereo L/R" : (mode == 1 ? "stereo linked" : "stereo M/S")), block, seconds,
+        slice);
+    std::printf (
+        "baseline %8.0f ns/hop\ncurrent  %8.0f ns/hop\n", 1e9 * baselineTotal / hops, 1e9 * currentTotal / hops);
     std::printf ("current / baseline: %.3f (totals), %.3f (median slice)\n", currentTotal / baselineTotal,
-                 ratios.empty() ? 0.0 : ratios[ratios.size() / 2]);
+        ratios.empty() ? 0.0 : ratios[ratios.size() / 2]);
     std::printf ("outputs: %s\n", same ? "bit-identical" : "DIFFERENT");
 
     abDestroy_baseline (baseline);

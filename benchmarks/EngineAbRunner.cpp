@@ -28,7 +28,7 @@ struct Side
 
 double threadSeconds()
 {
-    timespec t {};
+    timespec t{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
 }
@@ -54,7 +54,7 @@ double ORVEL_AB_NAME (abRun) (void* handle, const float* left, const float* righ
 {
     auto* side = static_cast<Side*> (handle);
     const int block = (int) side->left.size();
-    const bool stereo = ! side->right.empty();
+    const bool stereo = !side->right.empty();
     const double start = threadSeconds();
     for (int b = 0; b < blocks; ++b)
     {
@@ -64,7 +64,8 @@ double ORVEL_AB_NAME (abRun) (void* handle, const float* left, const float* righ
         side->engine.loadBlockControls (side->controls);
         side->engine.process (side->left.data(), stereo ? side->right.data() : nullptr, block);
         for (int i = 0; i < block; ++i)
-            side->checksum += (double) side->left[(size_t) i] * (1 + (i & 7)) + (stereo ? (double) side->right[(size_t) i] * (3 + (i & 3)) : 0.0);
+            side->checksum += (double) side->left[(size_t) i] * (1 + (i & 7))
+                              + (stereo ? (double) side->right[(size_t) i] * (3 + (i & 3)) : 0.0);
         side->position = (side->position + block) % length;
     }
     return threadSeconds() - start;
