@@ -405,6 +405,46 @@ std::unique_ptr<juce::XmlElement> parseXmlWithinLimits (const juce::String& text
     return juce::parseXML (text);
 }
 
+// Whether the JSON text holds a number the framework's parser would overflow an integer on while reading it
+// (undefined behaviour): more than 18 digits before a decimal point or an exponent (its 64-bit accumulator), or
+// more than 9 in an exponent (an int). Digits after a decimal point are safe at any length; strings are skipped.
+static bool hasOverlongNumber (const char* text) noexcept
+{
+    const auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+    bool inString = false;
+    for (const char* c = text; *c != 0; ++c)
+    {
+        if (inString)
+        {
+            if (*c == '\\' && c[1] != 0)
+                ++c;
+            else if (*c == '"')
+                inString = false;
+            continue;
+        }
+        if (*c == '"')
+        {
+            inString = true;
+            continue;
+        }
+        if (! isDigit (*c))
+            continue;
+
+        const char* start = c;
+        while (isDigit (c[1]))
+            ++c;
+        const auto digits = c - start + 1;
+        const char* before = start > text ? start - 1 : nullptr;
+        if (before != nullptr && (*before == '+' || *before == '-') && before > text)
+            --before;
+        const bool fraction = start > text && start[-1] == '.';
+        const bool exponent = before != nullptr && (*before == 'e' || *before == 'E');
+        if (exponent ? digits > 9 : (! fraction && digits > 18))
+            return true;
+    }
+    return false;
+}
+
 juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings)
 {
     int openings = 0;
@@ -413,7 +453,7 @@ juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings)
             return {};
 
     juce::var parsed;
-    if (! isWellFormed (text) || juce::JSON::parse (text, parsed).failed())
+    if (! isWellFormed (text) || hasOverlongNumber (text.toRawUTF8()) || juce::JSON::parse (text, parsed).failed())
         return {};
     return parsed;
 }

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P (Contents, UnusableFile,
     ::testing::Values ("", "not json at all {", "[1, 2, 3]", "[{\"uiWidth\": 1200}]", "42", "\"text\"", "null"));
 
 // Files made to hurt read as no file too: nesting deep enough to overflow the parser's stack, bytes that are
-// not UTF-8, a file far too large, a FIFO that would block a plain read.
+// not UTF-8, a file far too large, a FIFO that would block a plain read, numbers too long for the parser to
+// count.
 struct HostileSettings
 {
     const char* name;
@@ -100,8 +101,17 @@ INSTANTIATE_TEST_SUITE_P (
         HostileSettings { "DeepInsideAnObject", [] (const juce::File& f) { writeBytes (f, "{\"uiWidth\": 1200, \"x\": " + std::string (100, '[') + std::string (100, ']') + "}"); } },
         HostileSettings { "InvalidUtf8", [] (const juce::File& f) { writeBytes (f, "{\"uiWidth\": 1200, \"showHints\": false, \"\xfb\": 1}"); } },
         HostileSettings { "TooLarge", [] (const juce::File& f) { writeBytes (f, "{\"uiWidth\": 1200, \"pad\": \"" + std::string (70000, 'x') + "\"}"); } },
-        HostileSettings { "Fifo", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } }),
+        HostileSettings { "Fifo", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
+        HostileSettings { "LongExponent", [] (const juce::File& f) { writeBytes (f, "{\"uiWidth\": 1200, \"x\": 1e-99999999999}"); } },
+        HostileSettings { "LongInteger", [] (const juce::File& f) { writeBytes (f, "{\"uiWidth\": 1200, \"x\": 98765432109876543210}"); } }),
     [] (const ::testing::TestParamInfo<HostileSettings>& param) { return std::string (param.param.name); });
+
+TEST_F (UiSettings, LongDigitRunsInStringsAndFractionsAreRead)
+{
+    writeFile ("{\"uiWidth\": 1200, \"scale\": 0.12345678901234567890123, \"tag\": \"98765432109876543210\\\"1e99999999999\", \"big\": -1.5e-300}");
+    TesmarUiSettings settings (root);
+    EXPECT_EQ (settings.getInt ("uiWidth", 0), 1200);
+}
 
 TEST_F (UiSettings, EqualValueWritesNothing)
 {
