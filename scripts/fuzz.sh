@@ -6,8 +6,8 @@
 # and fix the cause.
 #   ORVEL_FUZZ_SECONDS  seconds per target (default 60)
 #   extra arguments     passed to every target (e.g. -max_total_time=1800 for a long local run)
-# The document targets (preset, state, ab) take inputs up to 64 kB, a preset file's size limit; the processor
-# target's inputs are sessions of host calls, up to 4 kB.
+# The document targets (preset, state, ab, settings) take inputs up to 64 kB, a preset file's size limit (and
+# a settings file's); the processor target's inputs are sessions of host calls, up to 4 kB.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build_dir="${ORVEL_FUZZ_DIR:-$root/build-fuzz}"

@@ -1,11 +1,14 @@
 #include "DocumentFuzzDrivers.h"
 
+#include "kit/TesmarUiSettings.h"
 #include "presets/PresetFile.h"
 #include "presets/SafeRead.h"
 #include "processor/ResoProcessor.h"
 #include "processor/UserData.h"
 
 #include <cmath>
+
+#include <unistd.h>
 
 namespace reso::fuzz
 {
@@ -114,6 +117,41 @@ std::string checkAbString (const std::uint8_t* data, std::size_t size)
     again.getEditState().restoreAbString (written);
     if (again.getEditState().abString() != written)
         return "a written A/B string does not restore to itself";
+    return {};
+}
+
+std::string checkSettingsFile (const std::uint8_t* data, std::size_t size)
+{
+    using tesmar::ui::TesmarUiSettings;
+    // a folder of this process's own (test programs run side by side), emptied again at the end
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("orvel-fuzz-settings-" + juce::String ((int) ::getpid()));
+    folder.createDirectory();
+    struct Cleanup
+    {
+        juce::File f;
+        ~Cleanup() { f.deleteRecursively(); }
+    } cleanup { folder };
+    const auto file = folder.getChildFile (TesmarUiSettings::fileName);
+    if (! file.replaceWithData (data, size))
+        return "the input could not be written";
+
+    const TesmarUiSettings read (folder);
+    auto* object = read.getRoot().getDynamicObject();
+    if (object == nullptr)
+        return "read no object";
+
+    // a change keeps every key that was read (values may be rewritten: numbers with fewer decimals) and reads back
+    const bool seen = read.getBool ("quickstartSeen", false);
+    TesmarUiSettings changing (folder);
+    changing.set ("quickstartSeen", ! seen);
+    const TesmarUiSettings again (folder);
+    if (again.getBool ("quickstartSeen", seen) == seen)
+        return "a changed key does not read back";
+    const auto* after = again.getRoot().getDynamicObject();
+    for (const auto& property : object->getProperties())
+        if (! after->hasProperty (property.name))
+            return "a change lost the key " + property.name.toString().toStdString();
     return {};
 }
 

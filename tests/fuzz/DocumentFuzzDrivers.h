@@ -16,6 +16,10 @@ std::string checkPresetText (const std::uint8_t* data, std::size_t size);
 std::string checkStateBlob (const std::uint8_t* data, std::size_t size);
 std::string checkAbString (const std::uint8_t* data, std::size_t size);
 
+// The bytes as the interface settings file ("ui-settings.json"): read, then one key changed, which must keep
+// every key that was read and read back. Empty when all held, else what failed.
+std::string checkSettingsFile (const std::uint8_t* data, std::size_t size);
+
 // Points the processor's data folder at a fresh temporary folder, so fuzzing never touches the user's own.
 void useTemporaryDataFolder();
 

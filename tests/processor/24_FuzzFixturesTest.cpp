@@ -56,7 +56,9 @@ INSTANTIATE_TEST_SUITE_P (Folders, ProcessorFuzzInputs,
                                              Folder { "StateSeeds", ORVEL_FUZZ_CORPUS_DIR "/state", false, &reso::fuzz::checkStateBlob },
                                              Folder { "StateFindings", ORVEL_FIXTURES_DIR "/fuzz/state", true, &reso::fuzz::checkStateBlob },
                                              Folder { "AbSeeds", ORVEL_FUZZ_CORPUS_DIR "/ab", false, &reso::fuzz::checkAbString },
-                                             Folder { "AbFindings", ORVEL_FIXTURES_DIR "/fuzz/ab", true, &reso::fuzz::checkAbString }),
+                                             Folder { "AbFindings", ORVEL_FIXTURES_DIR "/fuzz/ab", true, &reso::fuzz::checkAbString },
+                                             Folder { "SettingsSeeds", ORVEL_FUZZ_CORPUS_DIR "/settings", false, &reso::fuzz::checkSettingsFile },
+                                             Folder { "SettingsFindings", ORVEL_FIXTURES_DIR "/fuzz/settings", true, &reso::fuzz::checkSettingsFile }),
                           [] (const ::testing::TestParamInfo<Folder>& param) { return std::string (param.param.name); });
 
 } // namespace
