@@ -84,8 +84,10 @@ void EditorOverlays::tick()
             return settings.getBool ("quickstartSeen", false)
                 || processor.getPresetLibrary().rootFolder().getChildFile (legacyQuickstartMarker).exists();
         };
-        if (quickstartGate.shouldShow (true, intro.currentProgress(), tesmar::ui::TesmarIntro::length, isBypassed(),
-                seenBefore))
+        // not over a panel the user opened in the meantime: the card waits until it is closed
+        const bool held = isBypassed() || editor.overlayOpen() || mainMenu.isVisible() || aboutWindow.isVisible()
+                          || notice.isVisible();
+        if (quickstartGate.shouldShow (true, intro.currentProgress(), tesmar::ui::TesmarIntro::length, held, seenBefore))
         {
             showQuickstart();
             if (quickstart.onSeen)

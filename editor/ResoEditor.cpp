@@ -240,6 +240,8 @@ void ResoEditor::refreshStrip()
     strip->setState (state);
 }
 
+bool ResoEditor::overlayOpen() const { return browser->isVisible() || gear->isVisible(); }
+
 void ResoEditor::hideOverlays()
 {
     browser->setVisible (false);

@@ -73,6 +73,8 @@ public:
     void refreshStrip();
     // Hides the browser and the settings panel.
     void hideOverlays();
+    // Whether the browser or the settings panel is open.
+    bool overlayOpen() const;
     void showBrowser();
     // The browser with its box ready for the name of a new preset.
     void showBrowserForNaming();

@@ -8,10 +8,10 @@
 namespace tesmar::ui
 {
 
-bool QuickstartGate::shouldShow (bool introStarted, double introProgress, double introLength, bool bypassed,
+bool QuickstartGate::shouldShow (bool introStarted, double introProgress, double introLength, bool held,
     const std::function<bool()>& seenBefore)
 {
-    if (decided || ! introStarted || introProgress < introLength || bypassed)
+    if (decided || ! introStarted || introProgress < introLength || held)
         return false;
     decided = true;
     return ! seenBefore();

@@ -9,13 +9,14 @@ namespace tesmar::ui
 {
 
 // Whether an editor shows the quickstart card by itself: decided once, as soon as the opening reveal has
-// run to its end while the plug-in is not bypassed; the card then shows unless the user has seen it
-// ("quickstartSeen", or the older marker file), which is asked only then.
+// run to its end while nothing holds it back (the plug-in bypassed, or a panel the user opened still over the
+// editor); the card then shows unless the user has seen it ("quickstartSeen", or the older marker file),
+// which is asked only then.
 class QuickstartGate
 {
 public:
-    // Called every tick; true exactly once, on the tick the card should show.
-    bool shouldShow (bool introStarted, double introProgress, double introLength, bool bypassed,
+    // Called every tick; true exactly once, on the tick the card should show. held: wait, decide later.
+    bool shouldShow (bool introStarted, double introProgress, double introLength, bool held,
         const std::function<bool()>& seenBefore);
     bool isDecided() const noexcept { return decided; }
 

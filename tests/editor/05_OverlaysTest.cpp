@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using namespace reso;
@@ -261,6 +263,39 @@ TEST_F (Overlays, BypassedAtTheEndOfTheRevealTheCardWaits)
     pump (100);
     EXPECT_TRUE (editor->getOverlays().getQuickstart().isVisible());
 }
+
+// A panel the user opened before the reveal ended keeps the card back until it is closed: the card never
+// covers what the user is working in.
+struct OpenPanel
+{
+    const char* what;
+    std::function<void (ResoEditor&)> open, close;
+};
+
+void PrintTo (const OpenPanel& c, std::ostream* os) { *os << c.what; }
+
+class PanelOpenAtTheEndOfTheReveal : public Overlays, public ::testing::WithParamInterface<OpenPanel>
+{
+};
+
+TEST_P (PanelOpenAtTheEndOfTheReveal, KeepsTheCardBackUntilItCloses)
+{
+    auto editor = show();
+    GetParam().open (*editor);
+    clock += 3.0;
+    pump (100);
+    EXPECT_FALSE (editor->getOverlays().getQuickstart().isVisible());
+    GetParam().close (*editor);
+    pump (100);
+    EXPECT_TRUE (editor->getOverlays().getQuickstart().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P (Panels, PanelOpenAtTheEndOfTheReveal,
+    ::testing::Values (OpenPanel { "browser", [] (ResoEditor& e) { e.showBrowser(); }, [] (ResoEditor& e) { e.hideOverlays(); } },
+        OpenPanel { "settings", [] (ResoEditor& e) { e.showGear(); }, [] (ResoEditor& e) { e.hideOverlays(); } },
+        OpenPanel { "main menu", [] (ResoEditor& e) { e.getOverlays().toggleMainMenu(); },
+            [] (ResoEditor& e) { e.getOverlays().toggleMainMenu(); } }),
+    [] (const ::testing::TestParamInfo<OpenPanel>& param) { return std::string (param.param.what) == "main menu" ? std::string ("mainMenu") : std::string (param.param.what); });
 
 //==============================================================================
 // What the editor shows at a point of the design surface.

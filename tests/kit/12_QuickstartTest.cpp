@@ -12,7 +12,7 @@ struct GateCase
     const char* what;
     bool started;
     double progress;
-    bool bypassed, seen, legacy;
+    bool held, seen, legacy;
     bool shows, decided;
 };
 
@@ -31,7 +31,7 @@ TEST_P (Gate, DecidesOnceAfterTheReveal)
         ++asked;
         return c.seen || c.legacy;
     };
-    EXPECT_EQ (gate.shouldShow (c.started, c.progress, 1.25, c.bypassed, seenBefore), c.shows);
+    EXPECT_EQ (gate.shouldShow (c.started, c.progress, 1.25, c.held, seenBefore), c.shows);
     EXPECT_EQ (gate.isDecided(), c.decided);
     EXPECT_EQ (asked, c.decided ? 1 : 0); // the files are looked at only when it is time to decide
     // whatever was decided is never decided again
@@ -42,11 +42,11 @@ INSTANTIATE_TEST_SUITE_P (Ticks, Gate,
     ::testing::Values (GateCase { "new user after the reveal", true, 1.25, false, false, false, true, true },
         GateCase { "reveal still running", true, 1.0, false, false, false, false, false },
         GateCase { "intro not started (editor not showing)", false, 1.25, false, false, false, false, false },
-        GateCase { "bypassed at the end of the reveal: wait", true, 1.25, true, false, false, false, false },
+        GateCase { "held at the end of the reveal (bypassed, or a panel open): wait", true, 1.25, true, false, false, false, false },
         GateCase { "seen before", true, 1.25, false, true, false, false, true },
         GateCase { "older marker file", true, 1.25, false, false, true, false, true }));
 
-TEST (Gate, WaitsThroughBypassThenShowsOnce)
+TEST (Gate, WaitsWhileHeldThenShowsOnce)
 {
     QuickstartGate gate;
     const auto unseen = [] { return false; };
