@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -253,3 +255,35 @@ TEST (Stereo, NoAllocationInAnyModeOrSwitch)
 }
 
 } // namespace
+
+// A host prepares its instances on several threads at once; the tables engines share (the transform's, the
+// detector's windows) are made and handed out under a lock, and every engine renders as one prepared alone.
+TEST (Stereo, EnginesPreparedOnSeveralThreadsAtOnceRenderAsOnePreparedAlone)
+{
+    const Stereo input { pinkNoise ((int) rate, 41, 0.1f), pinkNoise ((int) rate, 42, 0.1f) };
+    const auto controls = controlsFor (0, 0.8f);
+    ResoEngine alone;
+    prepareStereo (alone, controls);
+    const auto expected = run (alone, input, controls);
+
+    std::vector<std::unique_ptr<ResoEngine>> engines;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        engines.push_back (std::make_unique<ResoEngine>());
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back ([&, i] {
+            // other sizes in between, so that tables are made, shared and let go while others are
+            ResoEngine other;
+            prepareStereo (other, controls, i % 2 == 0 ? 1024 : 4096);
+            prepareStereo (*engines[(size_t) i], controls);
+        });
+    for (auto& t : threads)
+        t.join();
+
+    for (auto& engine : engines)
+    {
+        const auto out = run (*engine, input, controls);
+        ASSERT_EQ (out.left, expected.left);
+        ASSERT_EQ (out.right, expected.right);
+    }
+}
