@@ -15,7 +15,8 @@ build_dir="${ORVEL_AB_DIR:-$root/build-ab}"
 baseline="$build_dir/baseline"
 rm -rf "$baseline"
 mkdir -p "$baseline"
-git -C "$root" archive "$revision" engine | tar -x -C "$baseline"
+# (-m: the files get the time of extraction, so that the build sees them as changed whatever revision was there)
+git -C "$root" archive "$revision" engine | tar -x -m -C "$baseline"
 
 configure -DORVEL_BENCHMARKS=ON -DORVEL_TESTS=OFF -DORVEL_AB_BASELINE="$baseline"
 cmake --build "$build_dir" -j "$jobs" --target orvel_engine_ab
