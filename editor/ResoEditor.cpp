@@ -246,6 +246,9 @@ void ResoEditor::hideOverlays()
 {
     browser->setVisible (false);
     gear->setVisible (false);
+    // the quickstart card too: a panel opened while it shows takes its place instead of opening under it
+    if (overlays != nullptr)
+        overlays->getQuickstart().setVisible (false);
     refreshStrip();
 }
 

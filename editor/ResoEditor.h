@@ -71,7 +71,7 @@ public:
     //==============================================================================
     // Pushes the current preset label, history and A/B state and the browser's visibility into the strip.
     void refreshStrip();
-    // Hides the browser and the settings panel.
+    // Hides the browser, the settings panel and the quickstart card.
     void hideOverlays();
     // Whether the browser or the settings panel is open.
     bool overlayOpen() const;

@@ -290,6 +290,22 @@ TEST_P (PanelOpenAtTheEndOfTheReveal, KeepsTheCardBackUntilItCloses)
     EXPECT_TRUE (editor->getOverlays().getQuickstart().isVisible());
 }
 
+// Opened while the card shows, the panel takes the card's place instead of opening under it.
+TEST_P (PanelOpenAtTheEndOfTheReveal, OpenedOverTheCardTakesItsPlace)
+{
+    auto editor = show();
+    clock += 3.0;
+    pump (100);
+    auto& card = editor->getOverlays().getQuickstart();
+    ASSERT_TRUE (card.isVisible());
+    GetParam().open (*editor);
+    pump (20);
+    EXPECT_FALSE (card.isVisible());
+    GetParam().close (*editor);
+    pump (100);
+    EXPECT_FALSE (card.isVisible()); // shown once is seen: it does not come back
+}
+
 INSTANTIATE_TEST_SUITE_P (Panels, PanelOpenAtTheEndOfTheReveal,
     ::testing::Values (OpenPanel { "browser", [] (ResoEditor& e) { e.showBrowser(); }, [] (ResoEditor& e) { e.hideOverlays(); } },
         OpenPanel { "settings", [] (ResoEditor& e) { e.showGear(); }, [] (ResoEditor& e) { e.hideOverlays(); } },
