@@ -85,7 +85,9 @@ void BandGainComputer::prepare (int fftSize, double rate, const EngineConfig& cf
     erbLow = erbNumber (std::max (0.8 * config.detectLowHz, binHz));
     const double erbHigh = std::min (erbNumber (topHz) + 1.0, erbNumber (0.5 * sampleRate - 2.0 * binHz));
     erbStep = std::max ((double) config.erbStep, 0.05);
-    numBands = std::max (2, (int) std::ceil ((erbHigh - erbLow) / erbStep) + 1);
+    // a few hundred bands at most (erbStep of 0.05 or more); the cap keeps every window width inside the
+    // reciprocal table whatever the rate
+    numBands = std::clamp ((int) std::ceil ((erbHigh - erbLow) / erbStep) + 1, 2, reciprocalLimit - 2);
 
     const auto nb = (size_t) numBands;
     bandFreq.assign (nb, 0.0);
@@ -262,33 +264,24 @@ RESO_VECTOR_CLONES void BandGainComputer::boxSmooth (const float* in, float* out
     for (int p = 0; p < passes; ++p)
     {
         prefixSums (p == 0 ? in : out, numBands, bandPrefix.data());
-        // the window is cut short at both ends; in between it is 2 halfBands + 1 bands wide
-        const auto mean = [P] (int lo, int hi) { return (float) ((P[hi + 1] - P[lo]) * reciprocal (hi - lo + 1)); };
+        // the window is cut short at both ends, in between it is 2 halfBands + 1 bands wide; each part is a loop
+        // over consecutive window ends and widths (they vectorise): on the left the window runs from band 0 to
+        // i + halfBands, on the right from i - halfBands to the last, and where it would reach past both ends
+        // it is every band
+        const double* inverse = reciprocalTable(); // numBands + 1 < reciprocalLimit (prepare)
+        const float whole = (float) ((P[last + 1] - P[0]) * inverse[last + 1]);
         const int leftEnd = std::min (halfBands, last + 1);
         const int rightStart = std::max (last - halfBands + 1, leftEnd);
-        if (numBands + 1 < reciprocalLimit)
-        {
-            // the same means as loops over consecutive values (window ends and widths), so that they vectorise:
-            // on the left the window runs from band 0 to i + halfBands, on the right from i - halfBands to the last
-            const double* inverse = reciprocalTable();
-            const int leftFull = std::min (leftEnd, last - halfBands + 1);
-            for (int i = 0; i < leftFull; ++i)
-                out[i] = (float) ((P[i + halfBands + 1] - P[0]) * inverse[i + halfBands + 1]);
-            for (int i = std::max (leftFull, 0); i < leftEnd; ++i)
-                out[i] = mean (0, last);
-            const int rightFull = std::max (rightStart, halfBands);
-            for (int i = rightStart; i < std::min (rightFull, last + 1); ++i)
-                out[i] = mean (0, last);
-            for (int i = rightFull; i <= last; ++i)
-                out[i] = (float) ((P[last + 1] - P[i - halfBands]) * inverse[last - i + halfBands + 1]);
-        }
-        else
-        {
-            for (int i = 0; i < leftEnd; ++i)
-                out[i] = mean (0, std::min (i + halfBands, last));
-            for (int i = rightStart; i <= last; ++i)
-                out[i] = mean (std::max (i - halfBands, 0), last);
-        }
+        const int leftFull = std::min (leftEnd, last - halfBands + 1);
+        for (int i = 0; i < leftFull; ++i)
+            out[i] = (float) ((P[i + halfBands + 1] - P[0]) * inverse[i + halfBands + 1]);
+        for (int i = std::max (leftFull, 0); i < leftEnd; ++i)
+            out[i] = whole;
+        const int rightFull = std::max (rightStart, halfBands);
+        for (int i = rightStart; i < std::min (rightFull, last + 1); ++i)
+            out[i] = whole;
+        for (int i = rightFull; i <= last; ++i)
+            out[i] = (float) ((P[last + 1] - P[i - halfBands]) * inverse[last - i + halfBands + 1]);
         const double full = reciprocal (2 * halfBands + 1);
         for (int i = leftEnd; i < rightStart; ++i)
             out[i] = (float) ((P[i + halfBands + 1] - P[i - halfBands]) * full);

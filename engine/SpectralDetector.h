@@ -12,13 +12,6 @@
 namespace reso
 {
 
-// Finds resonances in a level spectrum, one analysis frame at a time.
-// Each bin's excess is its smoothed level over a ring-shaped local baseline (an outer window of about
-// +-1/3 octave with the central +-1/24 octave left out); the excess is tracked with limited rise and fall
-// rates, and local maxima of it become PeakRecords. Two protections hold bins so that they yield no
-// peaks: partials of recognised harmonic series, and steady tones in the low-protect range.
-// Only bins firstBin .. lastBin are analysed or picked. prepare() sizes every buffer; reset(), analyse()
-// and pickPeaks() never allocate and read nothing outside the arrays for any FFT size and sample rate.
 // Each bin's baseline windows (the outer range and the inner one left out of it), the reciprocals that turn their
 // sums into means (1 / ring width, 0 where the ring is under 4 bins wide and the bin's own level stands in; 1 / the
 // width of each side) and whether the side limit applies there. Fixed by prepare, and shared by every detector
@@ -37,6 +30,13 @@ struct BaselineWindows
     }
 };
 
+// Finds resonances in a level spectrum, one analysis frame at a time.
+// Each bin's excess is its smoothed level over a ring-shaped local baseline (an outer window of about
+// +-1/3 octave with the central +-1/24 octave left out); the excess is tracked with limited rise and fall
+// rates, and local maxima of it become PeakRecords. Two protections hold bins so that they yield no
+// peaks: partials of recognised harmonic series, and steady tones in the low-protect range.
+// Only bins firstBin .. lastBin are analysed or picked. prepare() sizes every buffer; reset(), analyse()
+// and pickPeaks() never allocate and read nothing outside the arrays for any FFT size and sample rate.
 class SpectralDetector
 {
 public:

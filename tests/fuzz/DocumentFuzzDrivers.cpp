@@ -127,11 +127,7 @@ std::string checkSettingsFile (const std::uint8_t* data, std::size_t size)
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("orvel-fuzz-settings-" + juce::String ((int) ::getpid()));
     folder.createDirectory();
-    struct Cleanup
-    {
-        juce::File f;
-        ~Cleanup() { f.deleteRecursively(); }
-    } cleanup { folder };
+    const juce::ScopeGuard cleanup { [&folder] { folder.deleteRecursively(); } };
     const auto file = folder.getChildFile (TesmarUiSettings::fileName);
     if (! file.replaceWithData (data, size))
         return "the input could not be written";
