@@ -430,19 +430,71 @@ static bool hasOverlongNumber (const char* text) noexcept
         if (! isDigit (*c))
             continue;
 
+        // a run of digits: what stands before it (past a sign) says which part of a number it is
         const char* start = c;
         while (isDigit (c[1]))
             ++c;
         const auto digits = c - start + 1;
-        const char* before = start > text ? start - 1 : nullptr;
-        if (before != nullptr && (*before == '+' || *before == '-') && before > text)
-            --before;
+        const char* sign = start > text && (start[-1] == '+' || start[-1] == '-') ? start - 1 : start;
         const bool fraction = start > text && start[-1] == '.';
-        const bool exponent = before != nullptr && (*before == 'e' || *before == 'E');
+        const bool exponent = sign > text && (sign[-1] == 'e' || sign[-1] == 'E');
         if (exponent ? digits > 9 : (! fraction && digits > 18))
             return true;
     }
     return false;
+}
+
+// The JSON text with every escaped UTF-16 surrogate pair (\uD800-\uDBFF followed by \uDC00-\uDFFF, how the
+// framework's writer escapes a character beyond U+FFFF) replaced by the character itself in UTF-8: the
+// framework's reader takes the two halves for two characters, so a key or text written with one would read
+// back as something else. Everything else, lone halves included, is left as it is.
+static juce::String joinEscapedSurrogatePairs (const juce::String& text)
+{
+    if (! text.contains ("\\u"))
+        return text;
+
+    const auto hex4 = [] (const char* p, unsigned& value) {
+        value = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            const int digit = juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) p[i]);
+            if (digit < 0)
+                return false;
+            value = value * 16 + (unsigned) digit;
+        }
+        return true;
+    };
+
+    const std::string in = text.toStdString();
+    std::string out;
+    out.reserve (in.size());
+    bool inString = false;
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const char c = in[i];
+        if (! inString || c != '\\' || i + 1 >= in.size())
+        {
+            inString = inString ? c != '"' : c == '"';
+            out += c;
+            continue;
+        }
+
+        unsigned high = 0, low = 0;
+        if (in[i + 1] == 'u' && i + 12 <= in.size() && hex4 (in.data() + i + 2, high) && high >= 0xd800 && high <= 0xdbff
+            && in[i + 6] == '\\' && in[i + 7] == 'u' && hex4 (in.data() + i + 8, low) && low >= 0xdc00 && low <= 0xdfff)
+        {
+            const unsigned code = 0x10000 + ((high - 0xd800) << 10) + (low - 0xdc00);
+            out += (char) (0xf0 | (code >> 18));
+            out += (char) (0x80 | ((code >> 12) & 0x3f));
+            out += (char) (0x80 | ((code >> 6) & 0x3f));
+            out += (char) (0x80 | (code & 0x3f));
+            i += 11;
+            continue;
+        }
+        out += c; // any other escape: its two characters as they are
+        out += in[++i];
+    }
+    return juce::String::fromUTF8 (out.data(), (int) out.size());
 }
 
 juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings)
@@ -453,7 +505,8 @@ juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings)
             return {};
 
     juce::var parsed;
-    if (! isWellFormed (text) || hasOverlongNumber (text.toRawUTF8()) || juce::JSON::parse (text, parsed).failed())
+    if (! isWellFormed (text) || hasOverlongNumber (text.toRawUTF8())
+        || juce::JSON::parse (joinEscapedSurrogatePairs (text), parsed).failed())
         return {};
     return parsed;
 }

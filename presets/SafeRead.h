@@ -39,7 +39,9 @@ std::unique_ptr<juce::XmlElement> parseXmlWithinLimits (const juce::String& text
 
 // Parses JSON from outside: void when the text opens more than maxOpenings arrays and objects in all (counted
 // everywhere, inside strings too: a bound on the parser's recursion whatever it takes for a string), holds a
-// number with more digits than the framework's parser can count without overflowing, or does not parse. The text must already be a checked string (see stringFromUtf8 and readTextFile).
+// number with more digits than the framework's parser can count without overflowing, or does not parse.
+// Escaped surrogate pairs read as the one character they stand for (as the framework writes such a character).
+// The text must already be a checked string (see stringFromUtf8 and readTextFile).
 juce::var parseJsonWithinLimits (const juce::String& text, int maxOpenings);
 
 // The number at the start of a text (after white space; an optional sign, digits, a point, an exponent), as

@@ -113,6 +113,19 @@ TEST_F (UiSettings, LongDigitRunsInStringsAndFractionsAreRead)
     EXPECT_EQ (settings.getInt ("uiWidth", 0), 1200);
 }
 
+TEST_F (UiSettings, CharactersBeyondTheBasicPlaneSurviveChanges)
+{
+    // written back escaped as surrogate pairs, which must read as the one character again
+    const auto note = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb5");
+    writeFile ("{\"key " + note + "\": \"text " + note + "\"}");
+    TesmarUiSettings settings (root);
+    settings.set ("reduceMotion", true);
+    settings.set ("reduceMotion", false);
+
+    const TesmarUiSettings again (root);
+    EXPECT_EQ (again.getRoot().getProperty ("key " + note, {}), juce::var ("text " + note));
+}
+
 TEST_F (UiSettings, EqualValueWritesNothing)
 {
     writeFile ("{\"reduceMotion\": true}");
