@@ -8,6 +8,8 @@ set(ORVEL_LV2_URI "https://tesmar.audio/plugins/orvel")
 juce_add_plugin(OrvelPlugin
     PRODUCT_NAME "Tesmar ORVEL"
     COMPANY_NAME "Tesmar"
+    COMPANY_WEBSITE "https://tesmar.audio/"
+    COMPANY_EMAIL "support@tesmar.audio"
     PLUGIN_MANUFACTURER_CODE Tsmr
     PLUGIN_CODE Tovl
     VERSION 1.0.3
@@ -36,6 +38,13 @@ if(ORVEL_SANITIZE STREQUAL "address")
     target_compile_options(OrvelPlugin_LV2 PRIVATE -fno-sanitize=alignment)
 endif()
 orvel_set_warnings(OrvelPlugin)
+
+# The framework's generator labels the steps of a discrete parameter at normalised values: put them at the
+# parameter's own values, and check them, right after it has written the description.
+add_custom_command(TARGET OrvelPlugin_LV2 POST_BUILD
+    COMMAND orvel-lv2-mend "$<TARGET_FILE_DIR:OrvelPlugin_LV2>/dsp.ttl"
+    VERBATIM)
+add_dependencies(OrvelPlugin_LV2 orvel-lv2-mend)
 
 # Where the bundles land in the build tree, for the tests that host them and for the installer.
 set(ORVEL_ARTEFACTS "${CMAKE_BINARY_DIR}/OrvelPlugin_artefacts/$<CONFIG>")

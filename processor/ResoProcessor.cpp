@@ -29,7 +29,8 @@ ResoProcessor::ResoProcessor (StartValues startValues)
     , parameters (*this, nullptr, stateType, createParameterLayout())
     , editState (editTrackedParameters (parameters))
 {
-    auto pointer = [this] (const juce::String& id) {
+    auto pointer = [this] (const juce::String& id)
+    {
         auto* p = parameters.getRawParameterValue (id);
         jassert (p != nullptr);
         return p;
@@ -75,6 +76,8 @@ ResoProcessor::ResoProcessor (StartValues startValues)
             if (auto* p = parameters.getParameter (v.id))
                 p->setValueNotifyingHost (p->convertTo0to1 (v.value));
 
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread.store (juce::Thread::getCurrentThreadId());
     startTimer (latencyPollMs);
 }
 
@@ -154,13 +157,14 @@ void ResoProcessor::prepareToPlay (double newSampleRate, int)
     currentQuality = targetQuality = idx;
     switchState = SwitchState::idle;
     publishedQuality.exchange (idx);
+    heardSinceReset = false;
     updateLatency();
     prepared = true;
 }
 
 void ResoProcessor::reset()
 {
-    if (! prepared)
+    if (!prepared)
         return;
 
     for (auto& engine : engines)
@@ -169,6 +173,7 @@ void ResoProcessor::reset()
     const int idx = qualityParameterIndex();
     targetQuality = currentQuality = idx;
     publishedQuality.exchange (idx);
+    heardSinceReset = false;
 }
 
 //==============================================================================
@@ -179,7 +184,15 @@ void ResoProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce
     runBlock (buffer, true);
 }
 
-juce::AudioProcessorParameter* ResoProcessor::getBypassParameter() const { return parameters.getParameter (ids::bypass); }
+juce::AudioProcessorParameter* ResoProcessor::getBypassParameter() const
+{
+    // The LV2 wrapper would write its host's "enabled" port into this parameter on every block, over the
+    // editor's BYPASS, automation and restored projects: there the port's changes are taken over instead
+    // (runBlock), and the parameter stays the one switch.
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
+    return parameters.getParameter (ids::bypass);
+}
 
 void ResoProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
@@ -189,14 +202,26 @@ void ResoProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) n
     const int channels = buffer.getNumChannels();
     const int used = juce::jmin (channels, 2);
 
-    if (! buffer.hasBeenCleared())
+    if (!buffer.hasBeenCleared())
         for (int c = used; c < channels; ++c)
             buffer.clear (c, 0, numSamples);
 
-    if (! prepared || numSamples <= 0 || used < 1)
+    if (!prepared || numSamples <= 0 || used < 1)
         return;
 
-    const auto controls = currentBlockControls (bypassed);
+    auto controls = currentBlockControls (bypassed && !hostSwitchesBypass());
+    if (hostSwitchesBypass())
+    {
+        // the host's own switch arrives as processBlockBypassed: each time it is flipped, it flips "bypass"
+        // (on the message thread), and until that has happened it rules the output
+        if (bypassed != hostBypassedLastBlock)
+        {
+            hostBypassedLastBlock = bypassed;
+            hostBypassRequest.store (bypassed ? 1 : 0);
+        }
+        if (const int request = hostBypassRequest.load(); request >= 0)
+            controls.bypassed = request == 1;
+    }
 
     float* left = buffer.getWritePointer (0); // also marks the buffer as not clear
     float* right = nullptr;
@@ -212,7 +237,21 @@ void ResoProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) n
 
 void ResoProcessor::processChunk (float* left, float* right, int numSamples, const BlockControls& controls) noexcept
 {
-    if (switchState == SwitchState::idle)
+    if (!heardSinceReset)
+    {
+        // The first audio since prepare or reset. Whatever arrived before it (a restored project, a preset
+        // applied before playback) is in place from the first sample, as if the engines had been prepared
+        // with it: the quality's own engine, started afresh under these controls (the stereo matrix at its
+        // mode, the output gains at their values), with nothing to glide or crossfade from.
+        heardSinceReset = true;
+        const int idx = qualityParameterIndex();
+        currentQuality = targetQuality = idx;
+        publishedQuality.exchange (idx);
+        auto& engine = engines[(size_t) idx];
+        engine.loadBlockControls (controls);
+        engine.reset();
+    }
+    else if (switchState == SwitchState::idle)
     {
         const int idx = qualityParameterIndex();
         if (idx != currentQuality)
@@ -258,7 +297,8 @@ void ResoProcessor::processChunk (float* left, float* right, int numSamples, con
     const float pi = juce::MathConstants<float>::pi;
     for (int i = 0; i < numSamples; ++i)
     {
-        const float w = (1.0f - std::cos (pi * (float) juce::jmin (fadePosition, fadeLength) / (float) fadeLength)) / 2.0f;
+        const float w =
+            (1.0f - std::cos (pi * (float) juce::jmin (fadePosition, fadeLength) / (float) fadeLength)) / 2.0f;
         left[i] += (scratchLeft[(size_t) i] - left[i]) * w;
         if (right != nullptr)
             right[i] += (scratchRight[(size_t) i] - right[i]) * w;
@@ -274,10 +314,34 @@ void ResoProcessor::processChunk (float* left, float* right, int numSamples, con
 }
 
 //==============================================================================
-// Called on whatever thread changed "quality", the audio thread included: nothing here may lock or allocate.
-void ResoProcessor::parameterValueChanged (int, float) { latencyUpdatePending.store (true); }
+// Called on whatever thread changed "quality", the audio thread included: only the message thread reports
+// at once; elsewhere nothing here may lock or allocate, and the timer reports.
+void ResoProcessor::parameterValueChanged (int, float)
+{
+    // the framework's own test for the message thread takes a lock: the thread is known from the timer instead
+    if (juce::Thread::getCurrentThreadId() == messageThread.load (std::memory_order_relaxed))
+        updateLatency();
+    else
+        latencyUpdatePending.store (true);
+}
 
-void ResoProcessor::timerCallback() { handlePendingLatencyUpdate(); }
+void ResoProcessor::timerCallback()
+{
+    messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    handlePendingLatencyUpdate();
+    handleHostBypassChange();
+}
+
+void ResoProcessor::handleHostBypassChange()
+{
+    int request = hostBypassRequest.load();
+    if (request < 0)
+        return;
+    // as the host's automation would set it: no gesture, no undo step; the host hears of it as of any change
+    auto* bypass = parameters.getParameter (ids::bypass);
+    bypass->setValueNotifyingHost ((float) request);
+    hostBypassRequest.compare_exchange_strong (request, -1); // a newer flip waits for the next tick
+}
 
 void ResoProcessor::handlePendingLatencyUpdate()
 {
@@ -323,7 +387,7 @@ void ResoProcessor::publishFrame (const FrameReport& report, PublishContext& con
 }
 
 bool ResoProcessor::readAnalysisSnapshot (int channel, float* levelOut, float* reductionOut, int* binCountOut,
-                                          float* sampleRateOut, float* referenceLevelOut) const noexcept
+    float* sampleRateOut, float* referenceLevelOut) const noexcept
 {
     const int q = juce::jlimit (0, 2, publishedQuality.load());
     const int c = juce::jlimit (0, 1, channel);
@@ -340,8 +404,9 @@ void ResoProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void ResoProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // the host learns the restored quality's latency before it runs the plug-in again (a project load)
     if (pluginState.load (data, sizeInBytes, parameters, editState))
-        latencyUpdatePending.store (true); // the latency follows the restored quality
+        updateLatency();
 }
 
 } // namespace reso

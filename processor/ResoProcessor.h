@@ -5,8 +5,8 @@
 #include "Parameters.h"
 #include "PluginState.h"
 #include "engine/AnalysisSnapshot.h"
-#include "presets/PresetLibrary.h"
 #include "engine/ResoEngine.h"
+#include "presets/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,12 +17,12 @@ namespace reso
 {
 
 // The object the host talks to. Owns the parameter tree and one prepared engine per quality, so that a
-// quality change never allocates: the new engine warms up for its FFT size + 512 samples, then a 2048-sample
-// raised-cosine crossfade hands the output over. Host blocks are cut into chunks of at most 1024 samples.
+// quality change never allocates: during playback the new engine warms up for its FFT size + 512 samples,
+// then a 2048-sample raised-cosine crossfade hands the output over; settings that arrive before any audio
+// since prepare or reset (a restored project) are heard from the first sample, as if prepared with them.
+// Host blocks are cut into chunks of at most 1024 samples.
 // Nothing on the audio path allocates or takes a lock.
-class ResoProcessor : public juce::AudioProcessor,
-                      private juce::Timer,
-                      private juce::AudioProcessorParameter::Listener
+class ResoProcessor : public juce::AudioProcessor, private juce::Timer, private juce::AudioProcessorParameter::Listener
 {
 public:
     // How a new processor starts: a plug-in instance from the user's default preset when there is one, a
@@ -80,15 +80,20 @@ public:
     bool isLatencyUpdatePending() const noexcept { return latencyUpdatePending.load(); }
     // What the timer does: the update, when a change was flagged since the last one.
     void handlePendingLatencyUpdate();
+    // What the timer does too: a flip of the host's own bypass switch (an LV2 host's "enabled" port) is
+    // written into "bypass".
+    void handleHostBypassChange();
+    // True while a flip of the host's switch waits for the message thread.
+    bool isHostBypassChangePending() const noexcept { return hostBypassRequest.load() >= 0; }
 
     // Copies the heard engine's latest published frame for channel 0 or 1; never blocks, never allocates.
     bool readAnalysisSnapshot (int channel, float* levelOut, float* reductionOut, int* binCountOut,
-                               float* sampleRateOut, float* referenceLevelOut) const noexcept;
+        float* sampleRateOut, float* referenceLevelOut) const noexcept;
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
 
     // Open editors; publishing runs only while this is positive.
-    std::atomic<int> openEditorCount { 0 };
+    std::atomic<int> openEditorCount{ 0 };
 
     // The quality whose engine is heard and which the snapshot reader follows.
     int getPublishedQuality() const noexcept { return publishedQuality.load(); }
@@ -147,6 +152,8 @@ private:
     int qualityLatencyNow() const;
 
     void runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    // LV2 hosts bypass through a port of their own, which the wrapper hands over as processBlockBypassed.
+    bool hostSwitchesBypass() const noexcept { return wrapperType == wrapperType_LV2; }
     void processChunk (float* left, float* right, int numSamples, const BlockControls& controls) noexcept;
     int qualityParameterIndex() const noexcept;
     static void publishFrame (const FrameReport& report, PublishContext& context);
@@ -158,25 +165,33 @@ private:
         std::atomic<float>*depth, *sharpness, *selectivity, *focusLow, *focusHigh, *mix, *delta, *bypass;
         std::atomic<float>*attack, *release, *mode, *stereo, *quality, *trim, *lowProtect;
         std::atomic<float>* bands[numBands][4];
-    } raw {};
+    } raw{};
     juce::RangedAudioParameter* qualityParameter = nullptr;
 
     std::array<ResoEngine, 3> engines;
     std::array<std::array<SnapshotSlot, 2>, 3> slots;
     std::array<std::array<PublishContext, 2>, 3> publishContexts;
-    std::array<int, 3> publishDivisor { 3, 3, 3 };
+    std::array<int, 3> publishDivisor{ 3, 3, 3 };
 
-    std::atomic<int> publishedQuality { 1 };
-    std::atomic<double> sampleRate { 48000.0 };
-    std::atomic<int> reportedLatency { 2048 };
-    std::atomic<bool> latencyUpdatePending { false };
+    std::atomic<int> publishedQuality{ 1 };
+    std::atomic<double> sampleRate{ 48000.0 };
+    std::atomic<int> reportedLatency{ 2048 };
+    std::atomic<bool> latencyUpdatePending{ false };
+    // The message thread, as the constructor or the timer last saw it: changes made there are reported at once.
+    std::atomic<juce::Thread::ThreadID> messageThread{ nullptr };
+    // The host's switch as the last block saw it, and its last flip not yet in "bypass" (-1: none).
+    bool hostBypassedLastBlock = false;
+    std::atomic<int> hostBypassRequest{ -1 };
 
     bool prepared = false;
     int channelCount = 2;
     SwitchState switchState = SwitchState::idle;
     int currentQuality = 1, targetQuality = 1;
     int warmupRemaining = 0, fadePosition = 0;
-    std::array<float, maxChunk> scratchLeft {}, scratchRight {};
+    // Set by the first chunk processed after prepare or reset: what changed before it takes effect at once
+    // (the quality among it), what changes after it glides (the quality through warm-up and crossfade).
+    bool heardSinceReset = false;
+    std::array<float, maxChunk> scratchLeft{}, scratchRight{};
 
     PluginState pluginState;
     EditState editState;

@@ -1,4 +1,5 @@
 #include "processor/ResoProcessor.h"
+#include "support/HostedPlugin.h"
 #include "support/RendererChoice.h"
 #include "support/Signals.h"
 
@@ -9,6 +10,7 @@
 
 #include <csignal>
 #include <regex>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -79,17 +81,51 @@ TEST (Lv2Bundle, DeclaresEveryParameterUnderItsIdWithRangeAndDefault)
         const auto& [name, defaultText, minimumText, maximumText] = declared[id];
         EXPECT_EQ (name, ranged->getName (100).toStdString());
         const auto& range = ranged->getNormalisableRange();
-        EXPECT_NEAR (std::stod (defaultText), ranged->convertFrom0to1 (ranged->getDefaultValue()), 1e-3 * (range.end - range.start)) << id;
+        EXPECT_NEAR (std::stod (defaultText), ranged->convertFrom0to1 (ranged->getDefaultValue()),
+            1e-3 * (range.end - range.start))
+            << id;
         EXPECT_NEAR (std::stod (minimumText), range.start, 1e-6) << id;
         EXPECT_NEAR (std::stod (maximumText), range.end, 1e-6) << id;
     }
+}
+
+// Each step of a discrete parameter is labelled at its own value: "quality" 0, 1 and 2 read "LOW LAT",
+// "NORMAL" and "HIGH", as the parameter itself names them.
+TEST (Lv2Bundle, LabelsEachStepAtItsOwnValue)
+{
+    const auto ttl = bundle().getChildFile ("dsp.ttl").loadFileAsString().toStdString();
+    const std::regex declaration (R"(plug:([a-z0-9_]+)\s+a lv2:Parameter ;([\s\S]*?) \.\n)");
+    const std::regex point (R"re(rdfs:label "([^"]*)" ;\s*rdf:value ([-0-9.e]+) ;)re");
+
+    reso::ResoProcessor processor (reso::ResoProcessor::StartValues::factoryDefaults);
+    int labelled = 0;
+    for (auto it = std::sregex_iterator (ttl.begin(), ttl.end(), declaration); it != std::sregex_iterator(); ++it)
+    {
+        const std::string id = (*it)[1], body = (*it)[2];
+        auto* parameter = processor.getParameters().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        std::set<std::string> labels;
+        for (auto p = std::sregex_iterator (body.begin(), body.end(), point); p != std::sregex_iterator(); ++p)
+        {
+            const float value = std::stof ((*p)[2]);
+            EXPECT_EQ ((*p)[1].str(), parameter->getText (parameter->convertTo0to1 (value), 100).toStdString())
+                << id << " at " << value;
+            labels.insert ((*p)[1]);
+        }
+        if (!labels.empty())
+        {
+            ++labelled;
+            EXPECT_EQ ((int) labels.size(), parameter->getNumSteps()) << id << ": every step once";
+        }
+    }
+    EXPECT_EQ (labelled, 10) << "quality, stereo, mode, delta, bypass and the five band types";
 }
 
 // jalv, a console LV2 host, loads the plug-in against a JACK server with a dummy driver (no sound card) and
 // lists its controls.
 TEST (Lv2Bundle, JalvLoadsItHeadless)
 {
-    if (! haveProgram ("jalv") || ! haveProgram ("jackd"))
+    if (!haveProgram ("jalv") || !haveProgram ("jackd"))
         GTEST_SKIP() << "jalv or jackd missing";
 #ifdef ORVEL_NO_FOREIGN_HOSTS
     GTEST_SKIP() << "a ThreadSanitizer module does not load into a host built without it";
@@ -104,7 +140,8 @@ TEST (Lv2Bundle, JalvLoadsItHeadless)
     const auto server = "orvel-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
     std::string jackd = "/usr/bin/jackd", name = ("--name=" + server).toStdString(), noRt = "--no-realtime", d = "-d",
                 driver = "dummy", rate = "-r", r = "48000", period = "-p", p = "512";
-    char* arguments[] = { jackd.data(), noRt.data(), name.data(), d.data(), driver.data(), rate.data(), r.data(), period.data(), p.data(), nullptr };
+    char* arguments[] = { jackd.data(), noRt.data(), name.data(), d.data(), driver.data(), rate.data(), r.data(),
+        period.data(), p.data(), nullptr };
     pid_t pid = 0;
     ASSERT_EQ (posix_spawn (&pid, jackd.c_str(), nullptr, nullptr, arguments, environ), 0);
     std::this_thread::sleep_for (std::chrono::seconds (2));
@@ -130,7 +167,8 @@ protected:
         // the GPU path has window tests of its own; the driver it would load is not kept loaded here, and its
         // memory would read as leaks at exit
         reso::test::useSoftwareView();
-        format.searchPathsForPlugins (juce::FileSearchPath (bundle().getParentDirectory().getFullPathName()), true, false);
+        format.searchPathsForPlugins (
+            juce::FileSearchPath (bundle().getParentDirectory().getFullPathName()), true, false);
         juce::OwnedArray<juce::PluginDescription> types;
         format.findAllTypesForFile (types, uri);
         ASSERT_EQ (types.size(), 1) << "not found: " << uri;
@@ -167,11 +205,13 @@ TEST_F (Lv2Hosted, RendersWhatTheRendererRenders)
 {
     constexpr double rate = 48000.0;
     constexpr int length = 48000 * 3, block = 512;
-    std::vector<float> left = reso::signals::pinkNoise (length, 3, 0.1f), right = reso::signals::pinkNoise (length, 4, 0.1f);
+    std::vector<float> left = reso::signals::pinkNoise (length, 3, 0.1f),
+                       right = reso::signals::pinkNoise (length, 4, 0.1f);
     reso::signals::addResonance (left, rate, 2500.0, 12.0, 8.0);
     reso::signals::addResonance (right, rate, 3700.0, 12.0, 8.0);
 
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvel-lv2-" + juce::Uuid().toString());
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("orvel-lv2-" + juce::Uuid().toString());
     ASSERT_TRUE (folder.createDirectory().wasOk());
     {
         juce::WavAudioFormat wav;
@@ -182,14 +222,16 @@ TEST_F (Lv2Hosted, RendersWhatTheRendererRenders)
         const float* channels[] = { left.data(), right.data() };
         ASSERT_TRUE (writer->writeFromFloatArrays (channels, 2, length));
     }
-    const auto command = "'" + juce::String (ORVEL_RENDER_TOOL_PATH) + "' '" + folder.getChildFile ("in.wav").getFullPathName()
-                         + "' '" + folder.getChildFile ("out.wav").getFullPathName() + "' -q";
+    const auto command = "'" + juce::String (ORVEL_RENDER_TOOL_PATH) + "' '"
+                         + folder.getChildFile ("in.wav").getFullPathName() + "' '"
+                         + folder.getChildFile ("out.wav").getFullPathName() + "' -q";
     ASSERT_EQ (shell (command).second, 0);
 
     juce::AudioBuffer<float> rendered;
     {
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (folder.getChildFile ("out.wav")), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            wav.createReaderFor (new juce::FileInputStream (folder.getChildFile ("out.wav")), true));
         ASSERT_NE (reader, nullptr);
         rendered.setSize (2, length);
         reader->read (&rendered, 0, length, 0, true, true);
@@ -264,6 +306,84 @@ TEST_F (Lv2Hosted, ReportsTheLatencyOfItsQualityAndKeepsItsState)
     }
     EXPECT_NEAR (parameter (*second, "Depth")->getValue(), 0.8f, 1e-4f);
     EXPECT_EQ (parameter (*second, "Quality")->getValue(), 1.0f);
+}
+
+// The host's Enabled switch (its "enabled" port) and the plug-in's own BYPASS agree both ways: a flip of the
+// host's switch flips the plug-in's, which the host hears of; the plug-in's switch, set by its editor, by
+// automation or by a restored project, bypasses while the host's stays on.
+TEST_F (Lv2Hosted, TheHostsSwitchAndThePluginsBypassAgree)
+{
+    auto instance = create();
+    ASSERT_NE (instance, nullptr);
+    auto* hostSwitch = instance->getBypassParameter();
+    ASSERT_NE (hostSwitch, nullptr) << "the enabled port";
+    juce::AudioProcessorParameter* bypass = nullptr;
+    for (auto* p : instance->getParameters())
+        if (p->getName (100) == "Bypass" && p != hostSwitch)
+            bypass = p;
+    ASSERT_NE (bypass, nullptr) << "the plug-in's own bypass";
+
+    constexpr int block = 512, latency = 2048;
+    const auto input = reso::signals::pinkNoise (48000 * 8, 5, 0.1f);
+    std::vector<float> output;
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    // plays blocks; true when the last of them is the input delayed, i.e. bypassed
+    auto play = [&] (int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto start = output.size();
+            for (int c = 0; c < 2; ++c)
+                buffer.copyFrom (c, 0, input.data() + start, block);
+            instance->processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        }
+        float worst = 0.0f;
+        for (size_t t = output.size() - block; t < output.size(); ++t)
+            worst = std::max (worst, std::abs (output[t] - input[t - latency]));
+        return worst < 1e-6f;
+    };
+    auto bypassReads = [&] (float expected)
+    {
+        return reso::test::HostedPlugin::awaited (
+            [&]
+            {
+                play (1);
+                return bypass->getValue();
+            },
+            expected);
+    };
+
+    EXPECT_FALSE (play (16));
+    hostSwitch->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (play (16)) << "the host's switch bypasses";
+    EXPECT_EQ (bypassReads (1.0f), 1.0f) << "and the plug-in's switch shows it";
+
+    hostSwitch->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (play (16));
+    EXPECT_EQ (bypassReads (0.0f), 0.0f);
+
+    bypass->setValueNotifyingHost (1.0f); // the plug-in's own switch, while the host's stays on
+    EXPECT_TRUE (play (16)) << "the plug-in's switch bypasses";
+    EXPECT_EQ (hostSwitch->getValue(), 0.0f);
+
+    // a project saved bypassed opens bypassed
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    auto reopened = create();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (state.getData(), (int) state.getSize());
+    instance = std::move (reopened);
+    output.clear();
+    bypass = nullptr;
+    for (auto* p : instance->getParameters())
+        if (p->getName (100) == "Bypass" && p != instance->getBypassParameter())
+            bypass = p;
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_TRUE (play (16)) << "restored bypassed";
+    EXPECT_EQ (bypassReads (1.0f), 1.0f);
 }
 
 TEST_F (Lv2Hosted, OpensItsEditor)

@@ -17,14 +17,25 @@ extern char** environ;
 namespace
 {
 
+// A command's standard output; what it says on its error output (xdotool under load: "XGetWindowProperty
+// failed", ...) is not part of the answer.
 juce::String run (const juce::String& command)
 {
     juce::ChildProcess process;
-    if (! process.start (juce::StringArray { "/bin/sh", "-c", command }))
+    if (!process.start (juce::StringArray{ "/bin/sh", "-c", command + " 2>/dev/null" }, juce::ChildProcess::wantStdOut))
         return {};
     const auto text = process.readAllProcessOutput();
     process.waitForProcessToFinish (30000);
     return text.trim();
+}
+
+// The first X window id that xdotool printed, or empty.
+juce::String windowId (const juce::String& output)
+{
+    for (const auto& line : juce::StringArray::fromLines (output))
+        if (line.trim().isNotEmpty() && line.trim().containsOnly ("0123456789"))
+            return line.trim();
+    return {};
 }
 
 TEST (Standalone, StartsWithoutAnAudioDeviceShowsTheEditorAndQuitsCleanly)
@@ -38,7 +49,7 @@ TEST (Standalone, StartsWithoutAnAudioDeviceShowsTheEditorAndQuitsCleanly)
     pid_t pid = 0;
     ASSERT_EQ (posix_spawn (&pid, program.c_str(), nullptr, nullptr, arguments, environ), 0);
 
-    const auto window = run ("timeout 30 xdotool search --sync --onlyvisible --name '^Tesmar ORVEL$' | head -n 1");
+    const auto window = windowId (run ("timeout 30 xdotool search --sync --onlyvisible --name '^Tesmar ORVEL$'"));
     EXPECT_TRUE (window.isNotEmpty()) << "no window";
 
     if (window.isNotEmpty())
@@ -53,7 +64,7 @@ TEST (Standalone, StartsWithoutAnAudioDeviceShowsTheEditorAndQuitsCleanly)
         for (int attempt = 0; attempt < 10 && settings.isEmpty(); ++attempt)
         {
             run ("xdotool mousemove --window " + window + " 962 44 click 1");
-            settings = run ("timeout 1 xdotool search --sync --onlyvisible --name 'Audio/MIDI Settings' | head -n 1");
+            settings = windowId (run ("timeout 1 xdotool search --sync --onlyvisible --name 'Audio/MIDI Settings'"));
         }
         EXPECT_TRUE (settings.isNotEmpty()) << "no settings window";
     }

@@ -30,7 +30,7 @@ TEST (AudioPath, ABlockOf3000EqualsChunksOf1024And1024And952)
     auto a = render (*whole, { input, input }, 3000);
 
     // the same three chunks as separate host blocks
-    std::vector<std::vector<float>> b { input, input };
+    std::vector<std::vector<float>> b{ input, input };
     juce::MidiBuffer midi;
     int position = 0;
     while (position < (int) input.size())
@@ -86,7 +86,7 @@ TEST (AudioPath, ChannelsBeyondTheSecondAreClearedAndTheFirstTwoProcessed)
     auto processor = makePrepared (48000.0, 2);
     setPlain (*processor, "depth", 0.0f); // nothing is cut: the output is the delayed input
     const auto input = noise (6000, 5);
-    std::vector<std::vector<float>> signal { input, input, input, input };
+    std::vector<std::vector<float>> signal{ input, input, input, input };
     const auto out = render (*processor, signal, 1000);
 
     EXPECT_LT (delayedError (input, out[0], 2048), 1e-5f);
@@ -148,8 +148,8 @@ TEST_P (BadSamples, NeverReachTheOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P (Values, BadSamples,
-                          ::testing::Values (std::numeric_limits<float>::quiet_NaN(),
-                                             std::numeric_limits<float>::infinity(), 1.0e9f, 3.0e38f));
+    ::testing::Values (
+        std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 1.0e9f, 3.0e38f));
 
 // The timeline of a quality change from NORMAL to HIGH at 48 kHz with 512-sample blocks: the old engine is
 // heard for 4096 + 512 samples, then a 2048-sample raised-cosine crossfade, then the new engine alone.
@@ -189,7 +189,8 @@ TEST (QualitySwitch, WarmsUpThenCrossfadesThenPublishesTheNewQuality)
             expected = newOut;
         else if (t >= fadeStart)
         {
-            const float w = (1.0f - std::cos (juce::MathConstants<float>::pi * (float) (t - fadeStart) / 2048.0f)) / 2.0f;
+            const float w =
+                (1.0f - std::cos (juce::MathConstants<float>::pi * (float) (t - fadeStart) / 2048.0f)) / 2.0f;
             expected = oldOut + (newOut - oldOut) * w;
         }
         ASSERT_NEAR (out[(size_t) t], expected, 1e-5f) << "sample " << t - start << " after the change";
@@ -201,7 +202,8 @@ TEST (QualitySwitch, AChangeDuringASwitchWaitsForItToComplete)
     auto processor = makePrepared (48000.0, 1);
     std::vector<float> silence (512, 0.0f);
     juce::MidiBuffer midi;
-    auto runBlocks = [&] (int count) {
+    auto runBlocks = [&] (int count)
+    {
         for (int i = 0; i < count; ++i)
         {
             float* ptr = silence.data();
@@ -210,11 +212,12 @@ TEST (QualitySwitch, AChangeDuringASwitchWaitsForItToComplete)
         }
     };
 
+    runBlocks (1); // playing: a change now is a live switch
     setPlain (*processor, "quality", 2.0f);
     runBlocks (2);
     EXPECT_TRUE (processor->isQualitySwitchRunning());
     setPlain (*processor, "quality", 1.0f); // back to the heard quality while warming up
-    runBlocks (11);                          // 4608 warm-up + 2048 fade = 13 blocks in all
+    runBlocks (11);                         // 4608 warm-up + 2048 fade = 13 blocks in all
     EXPECT_EQ (processor->getPublishedQuality(), 2);
     EXPECT_FALSE (processor->isQualitySwitchRunning());
     runBlocks (1);
@@ -226,11 +229,12 @@ TEST (QualitySwitch, AChangeDuringASwitchWaitsForItToComplete)
 TEST (QualitySwitch, ResetAndPrepareForceTheParameterQuality)
 {
     auto processor = makePrepared (48000.0, 2);
-    setPlain (*processor, "quality", 0.0f);
     std::vector<float> l (512), r (512);
     float* ptrs[] = { l.data(), r.data() };
     juce::AudioBuffer<float> buffer (ptrs, 2, 512);
     juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+    setPlain (*processor, "quality", 0.0f);
     processor->processBlock (buffer, midi);
     EXPECT_TRUE (processor->isQualitySwitchRunning());
 
@@ -239,24 +243,123 @@ TEST (QualitySwitch, ResetAndPrepareForceTheParameterQuality)
     EXPECT_EQ (processor->getPublishedQuality(), 0);
 }
 
+// A change made on the message thread (the editor, a preset) is reported at once; one from another thread
+// (host automation, the audio thread) is flagged, and the message thread's timer reports it.
 TEST (Latency, FollowsTheQualityOnTheMessageThread)
 {
     auto processor = makePrepared (48000.0, 2);
+    render (*processor, { noise (512, 1), noise (512, 2) }, 512); // playing
     EXPECT_EQ (processor->getLatencySamples(), 2048);
 
     setPlain (*processor, "quality", 2.0f);
-    EXPECT_TRUE (processor->isLatencyUpdatePending());
-    EXPECT_TRUE (HostedPlugin::pumpUntil ([&] { return processor->getLatencySamples() == 4096; }));
+    EXPECT_EQ (processor->getLatencySamples(), 4096);
     EXPECT_EQ (processor->getReportedLatency(), 4096);
     EXPECT_FALSE (processor->isLatencyUpdatePending());
     EXPECT_EQ (processor->getPublishedQuality(), 1) << "the audio switch completes later";
 
-    setPlain (*processor, "quality", 0.0f);
+    std::thread host ([&] { setPlain (*processor, "quality", 0.0f); });
+    host.join();
+    EXPECT_TRUE (processor->isLatencyUpdatePending());
     EXPECT_TRUE (HostedPlugin::pumpUntil ([&] { return processor->getLatencySamples() == 1024; }));
+    EXPECT_FALSE (processor->isLatencyUpdatePending());
 }
 
-// A host thread may change the parameter while the message thread runs the update before the tree has
-// refreshed its raw value: the update reads the parameter itself.
+// Settings that arrive before any audio since prepare or reset (a project restored, a preset applied before
+// playback, on whichever thread) are heard from the first sample, as if the processor had been prepared with
+// them: the same output as a processor set up first and prepared after, the latency already reported, and at
+// depth 0 the input delayed by exactly that latency, with no warm-up, crossfade or glide in between.
+enum class Arrival
+{
+    stateAfterPrepare,
+    parametersAfterPrepare,
+    parametersFromAnotherThread,
+    parametersAfterReset
+};
+
+struct SettingsArrival
+{
+    Arrival arrival;
+    int quality, stereo;
+    bool depthZero;
+};
+
+void applySettings (ResoProcessor& p, const SettingsArrival& a)
+{
+    setPlain (p, "quality", (float) a.quality);
+    setPlain (p, "stereo", (float) a.stereo);
+    if (a.depthZero)
+        setPlain (p, "depth", 0.0f);
+}
+
+class SettingsBeforePlayback : public ::testing::TestWithParam<SettingsArrival>
+{
+};
+
+TEST_P (SettingsBeforePlayback, AreHeardFromTheFirstSample)
+{
+    const auto a = GetParam();
+    auto processor = makePrepared (48000.0, 2);
+
+    switch (a.arrival)
+    {
+        case Arrival::stateAfterPrepare:
+        {
+            ResoProcessor saved (ResoProcessor::StartValues::factoryDefaults);
+            applySettings (saved, a);
+            juce::MemoryBlock state;
+            saved.getStateInformation (state);
+            processor->setStateInformation (state.getData(), (int) state.getSize());
+            break;
+        }
+        case Arrival::parametersAfterPrepare:
+            applySettings (*processor, a);
+            break;
+        case Arrival::parametersFromAnotherThread:
+        {
+            std::thread host ([&] { applySettings (*processor, a); });
+            host.join();
+            processor->handlePendingLatencyUpdate();
+            break;
+        }
+        case Arrival::parametersAfterReset:
+            render (*processor, { noise (5000, 1), noise (5000, 2) }, 512); // played, then the transport jumps
+            processor->reset();
+            applySettings (*processor, a);
+            break;
+    }
+
+    const int latency = reso::qualityFftSizes[(size_t) a.quality];
+    EXPECT_EQ (processor->getLatencySamples(), latency);
+
+    const auto left = noise (latency + 16384, 5), right = noise (latency + 16384, 6);
+    const auto out = render (*processor, { left, right }, 512);
+    EXPECT_EQ (processor->getPublishedQuality(), a.quality);
+    EXPECT_FALSE (processor->isQualitySwitchRunning());
+
+    auto prepared = std::make_unique<ResoProcessor>();
+    applySettings (*prepared, a);
+    prepared->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (out, render (*prepared, { left, right }, 512)) << "as if prepared with the settings";
+
+    if (a.depthZero)
+    {
+        EXPECT_LT (delayedError (left, out[0], latency), 1e-6f);
+        EXPECT_LT (delayedError (right, out[1], latency), 1e-6f);
+        float before = 0.0f; // what plays before the first input sample arrives: the engine's empty delay
+        for (int t = 0; t < latency; ++t)
+            before = std::max (before, std::abs (out[0][(size_t) t]));
+        EXPECT_LT (before, 1e-6f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Arrivals, SettingsBeforePlayback,
+    ::testing::Values (SettingsArrival{ Arrival::stateAfterPrepare, 2, 0, true },
+        SettingsArrival{ Arrival::stateAfterPrepare, 0, 2, false },
+        SettingsArrival{ Arrival::parametersAfterPrepare, 2, 2, true },
+        SettingsArrival{ Arrival::parametersAfterPrepare, 1, 2, false },
+        SettingsArrival{ Arrival::parametersFromAnotherThread, 0, 1, true },
+        SettingsArrival{ Arrival::parametersAfterReset, 2, 2, false }));
+
 TEST (Latency, FollowsTheParameterEvenBeforeTheTreeCatchesUp)
 {
     auto processor = makePrepared (48000.0, 2);
@@ -281,10 +384,74 @@ TEST (Latency, PrepareAfterTheUpdateKeepsTheNewLatency)
     EXPECT_EQ (processor->getReportedLatency(), 4096);
 }
 
+// An LV2 host bypasses through a port of its own, which the wrapper hands over as processBlockBypassed. Each
+// flip of it flips "bypass" (what the editor, the project and the host's view of the parameter show), at once
+// for the sound and on the message thread for the parameter; between flips the parameter is the switch, so
+// the editor's BYPASS, automation and a restored project keep working.
+TEST (HostBypass, AnLv2HostsSwitchFlipsTheBypassParameterAndTheParameterRulesBetweenFlips)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    ResoProcessor processor (ResoProcessor::StartValues::factoryDefaults);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    EXPECT_EQ (processor.getBypassParameter(), nullptr) << "the wrapper must not write its port into the parameter";
+    processor.prepareToPlay (48000.0, 512);
+    auto* bypass = processor.getParameters().getParameter ("bypass");
+
+    const int block = 512, latency = 2048;
+    const auto input = noise (block * 80, 9);
+    std::vector<float> out = input;
+    juce::MidiBuffer midi;
+    int position = 0;
+    // plays blocks with the host's switch on or off; true when the last of them is the input delayed
+    auto play = [&] (int blocks, bool hostBypassed)
+    {
+        for (int b = 0; b < blocks; ++b, position += block)
+        {
+            float* ptr = out.data() + position;
+            juce::AudioBuffer<float> buffer (&ptr, 1, block);
+            if (hostBypassed)
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
+        }
+        float worst = 0.0f;
+        for (int t = position - block; t < position; ++t)
+            worst = std::max (worst, std::abs (out[(size_t) t] - input[(size_t) (t - latency)]));
+        return worst < 1e-6f;
+    };
+
+    EXPECT_FALSE (play (12, false));
+    EXPECT_TRUE (play (12, true)) << "the host's switch bypasses at once";
+    EXPECT_TRUE (processor.isHostBypassChangePending());
+    processor.handleHostBypassChange();
+    EXPECT_EQ (bypass->getValue(), 1.0f) << "and the plug-in's own switch shows it";
+    EXPECT_FALSE (processor.isHostBypassChangePending());
+
+    EXPECT_FALSE (play (12, false)) << "the host's switch back on";
+    processor.handleHostBypassChange();
+    EXPECT_EQ (bypass->getValue(), 0.0f);
+
+    bypass->setValueNotifyingHost (1.0f); // the editor's BYPASS, automation, a restored project
+    EXPECT_TRUE (play (12, false)) << "the parameter rules while the host's switch stays where it is";
+    processor.handleHostBypassChange();
+    EXPECT_EQ (bypass->getValue(), 1.0f) << "no flip, nothing written";
+    bypass->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (play (12, false));
+}
+
+// Everywhere else the host's bypass is the parameter itself.
+TEST (HostBypass, OtherFormatsBypassThroughTheParameter)
+{
+    ResoProcessor processor (ResoProcessor::StartValues::factoryDefaults);
+    ASSERT_NE (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.getBypassParameter(), processor.getParameters().getParameter ("bypass"));
+}
+
 TEST (Buses, MonoAndStereoOnlyWithInputEqualToOutput)
 {
     ResoProcessor processor;
-    auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out) {
+    auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add (in);
         l.outputBuses.add (out);

@@ -2,7 +2,11 @@
 #include "processor/ResoProcessor.h"
 #include "support/HostedPlugin.h"
 
+#include <pluginterfaces/base/ipluginbase.h> // the VST3 SDK inside the framework
+
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 namespace
 {
@@ -48,6 +52,34 @@ TEST_F (HostedBundle, FactoryDescribesOneEffect)
     EXPECT_EQ (d.category, "Fx|Restoration");
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.pluginFormatName, "VST3");
+}
+
+// What a host's plug-in list and the SDK's validator read from the module's factory: the maker, its web page
+// and its address.
+TEST (HostedBundleFactory, NamesTheMakerWithItsPageAndAddress)
+{
+    const auto library = HostedPlugin::bundle().getChildFile ("Contents/x86_64-linux/Tesmar ORVEL.so");
+    void* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (handle, nullptr) << dlerror();
+    using EntryPoint = bool (*) (void*);
+    auto* moduleEntry = reinterpret_cast<EntryPoint> (dlsym (handle, "ModuleEntry"));
+    auto* moduleExit = reinterpret_cast<bool (*)()> (dlsym (handle, "ModuleExit"));
+    auto* getFactory = reinterpret_cast<Steinberg::IPluginFactory* (*) ()> (dlsym (handle, "GetPluginFactory"));
+    ASSERT_NE (moduleEntry, nullptr);
+    ASSERT_NE (moduleExit, nullptr);
+    ASSERT_NE (getFactory, nullptr);
+    ASSERT_TRUE (moduleEntry (handle));
+
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+    Steinberg::PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Tesmar");
+    EXPECT_STREQ (info.url, "https://tesmar.audio/");
+    EXPECT_STREQ (info.email, "support@tesmar.audio");
+    factory->release();
+    moduleExit();
+    dlclose (handle);
 }
 
 TEST_F (HostedBundle, ThirtyFiveParametersInOrderWithNamesAndDefaults)
