@@ -275,21 +275,10 @@ public:
 
     // Plays the input through the instance in blocks, letting the message thread run between blocks as it
     // does in a host (latency reports, the plug-in's timers).
-    static Channels play (juce::AudioPluginInstance& instance, Channels signal, int blockSize)
+    static Channels play (juce::AudioPluginInstance& instance, const Channels& signal, int blockSize)
     {
-        const int length = (int) signal[0].size();
-        juce::MidiBuffer midi;
-        for (int start = 0; start < length; start += blockSize)
-        {
-            const int n = std::min (blockSize, length - start);
-            std::vector<float*> pointers;
-            for (auto& channel : signal)
-                pointers.push_back (channel.data() + start);
-            juce::AudioBuffer<float> buffer (pointers.data(), (int) pointers.size(), n);
-            instance.processBlock (buffer, midi);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-        }
-        return signal;
+        return render (
+            instance, signal, blockSize, [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (1); });
     }
 
     Format format;

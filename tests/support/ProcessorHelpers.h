@@ -3,6 +3,7 @@
 #include "processor/ResoProcessor.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -42,9 +43,10 @@ inline std::vector<float> noise (int length, unsigned seed, float amplitude = 0.
     return x;
 }
 
-// Runs a whole signal (one vector per channel) through the processor in host blocks of blockSize samples.
-inline std::vector<std::vector<float>> render (ResoProcessor& processor, std::vector<std::vector<float>> signal,
-                                               int blockSize)
+// Runs a whole signal (one vector per channel) through the processor (ours, or a hosted plug-in) in host
+// blocks of blockSize samples, calling afterEachBlock between blocks when given.
+inline std::vector<std::vector<float>> render (juce::AudioProcessor& processor, std::vector<std::vector<float>> signal,
+    int blockSize, const std::function<void()>& afterEachBlock = {})
 {
     const int channels = (int) signal.size();
     const int length = (int) signal[0].size();
@@ -57,6 +59,8 @@ inline std::vector<std::vector<float>> render (ResoProcessor& processor, std::ve
             pointers.push_back (ch.data() + start);
         juce::AudioBuffer<float> buffer (pointers.data(), channels, n);
         processor.processBlock (buffer, midi);
+        if (afterEachBlock)
+            afterEachBlock();
     }
     return signal;
 }
