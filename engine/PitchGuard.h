@@ -87,12 +87,6 @@ private:
     static constexpr int maxStages = 8;
     static constexpr int maxCandidates = 48;
 
-    struct Stage
-    {
-        std::array<float, stageHistory> tail{}; // the last samples given to the stage, oldest first
-        bool phase = false;                      // the next sample given is dropped
-    };
-
     struct Candidate
     {
         int bin = 0;
@@ -106,8 +100,11 @@ private:
         float levelDb = 0.0f;
     };
 
-    // Takes one decimated sample into the history; true when it completes a frame that is due for analysis.
-    bool takeDecimated (float x) noexcept;
+    // The place in stage s's line for count more samples (its last samples moved back to the line's start
+    // when they would not fit).
+    float* stageInput (int s, int count) noexcept;
+    // Takes count decimated samples into the history, noting each analysis that falls due among them.
+    void takeDecimated (const float* samples, int count) noexcept;
     static constexpr int analysisParts = 4;
     void analysePart (int part) noexcept;
     void analyseSpectra() noexcept;
@@ -126,11 +123,17 @@ private:
 
     // decimator
     static constexpr int blockSize = 256; // input samples per pass through the half-band stages
-    std::array<float, blockSize / 2> stageOutput{};
+    // per stage, lineLength floats: the samples given to it, oldest first, in a line that takes two passes or
+    // more before its last stageHistory samples move back to its start (the stage before writes its output
+    // straight there)
+    static constexpr int lineLength = stageHistory + 2 * blockSize;
+    std::vector<float> stageLines;
+    std::array<int, maxStages> stageWrite{};        // per stage: where its next sample goes in its line
+    std::array<bool, maxStages> stagePhase{};       // per stage: the next sample given is dropped
+    std::array<float, blockSize / 2> stageOutput{}; // the last stage's output
     int decimationFactor = 1;
     double rate = 0.0;
     int numStages = 0;
-    std::array<Stage, maxStages> stages{};
     float longCentre = 0.0f;
     std::array<float, longHalfLength / 2 + 1> longTaps{}; // offsets 1, 3, .., 15
 
