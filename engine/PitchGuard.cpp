@@ -468,48 +468,10 @@ RESO_VECTOR_CLONES void PitchGuard::analyseExcess() noexcept
     }
 }
 
-float PitchGuard::slowParabolaOffset (int i) const noexcept
+RESO_VECTOR_CLONES HarmonicMatch PitchGuard::countHarmonics (double f0) noexcept
 {
-    const float a = slow[(size_t) i - 1], b = slow[(size_t) i], c = slow[(size_t) i + 1];
-    const float curve = a - 2.0f * b + c;
-    if (!(curve < -1e-9f))
-        return 0.0f;
-    return std::clamp ((a - c) / (2.0f * curve), -0.5f, 0.5f);
-}
-
-RESO_VECTOR_CLONES int PitchGuard::countHarmonics (double f0, int& lo, int& hi) noexcept
-{
-    std::fill (slot.begin(), slot.end(), -1);
-    lo = INT_MAX;
-    hi = 0;
-    int matched = 0;
-    harmonicNumbers (candidateHz.data(), candidateCount, f0, (int) slot.size() - 1, cfg.pitchToleranceRel,
-        (double) cfg.pitchToleranceBins * pw, harmonicOf.data());
-
-    for (int i = 0; i < candidateCount; ++i)
-    {
-        const int h = harmonicOf[(size_t) i];
-        if (h == 0)
-            continue;
-        int& s = slot[(size_t) h];
-        if (s < 0)
-        {
-            lo = std::min (lo, h);
-            hi = std::max (hi, h);
-            ++matched;
-            s = i;
-        }
-        else if (candidates[(size_t) i].levelDb > candidates[(size_t) s].levelDb)
-        {
-            s = i;
-        }
-    }
-    return matched;
-}
-
-bool PitchGuard::seriesDenseEnough (int matched, int lo, int hi) const noexcept
-{
-    return !((float) (hi - lo + 1) * cfg.harmonicDensity > (float) matched);
+    return matchHarmonics (candidates.data(), candidateHz.data(), candidateCount, f0, (int) slot.size() - 1,
+        cfg.pitchToleranceRel, (double) cfg.pitchToleranceBins * pw, harmonicOf.data(), slot.data());
 }
 
 // In two halves: the first collects the candidates, runs the sub-bass pass and the main pass for the first half
@@ -540,7 +502,7 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
         [&] (int i)
         {
             const float e = E[i];
-            const Candidate candidate{ i, (float) ((i + slowParabolaOffset (i)) * pw), e };
+            const Candidate candidate{ i, (float) ((i + parabolaOffset (slow.data(), i)) * pw), e };
             if (candidateCount < maxCandidates)
             {
                 candidates[(size_t) candidateCount++] = candidate;
@@ -559,8 +521,6 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
     for (int i = 0; i < candidateCount; ++i)
         candidateHz[(size_t) i] = candidates[(size_t) i].freqHz;
 
-    int lo = 0, hi = 0;
-
     // sub-bass pass: series below subBassLimitHz consume their partials when low protect is off
     if (restricted)
     {
@@ -571,8 +531,8 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
                 const double f0 = (double) candidates[(size_t) c].freqHz / divisor;
                 if (!(f0 >= cfg.pitchMinFundamentalHz && f0 < cfg.subBassLimitHz))
                     continue;
-                const int matched = countHarmonics (f0, lo, hi);
-                if (matched < cfg.pitchMinCount || !seriesDenseEnough (matched, lo, hi))
+                const HarmonicMatch m = countHarmonics (f0);
+                if (m.matched < cfg.pitchMinCount || !denseEnough (m, cfg.harmonicDensity))
                     continue;
                 for (int h = 1; h <= topHarmonic; ++h)
                     if (slot[(size_t) h] >= 0)
@@ -588,17 +548,16 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
 void PitchGuard::mainHarmonicPass (int from, int to, bool restricted) noexcept
 {
     const int topHarmonic = (int) slot.size() - 1;
-    int lo = 0, hi = 0;
     for (int c = from; c < to; ++c)
         for (int divisor = 1; divisor <= 3; ++divisor)
         {
             const double f0 = (double) candidates[(size_t) c].freqHz / divisor;
             if (!(f0 >= cfg.pitchMinFundamentalHz) || (restricted && f0 < cfg.subBassLimitHz))
                 continue;
-            const int matched = countHarmonics (f0, lo, hi);
-            if (matched < cfg.pitchMinCount)
+            const HarmonicMatch m = countHarmonics (f0);
+            if (m.matched < cfg.pitchMinCount)
                 continue;
-            if (matched < cfg.harmonicDenseCount && !seriesDenseEnough (matched, lo, hi))
+            if (m.matched < cfg.harmonicDenseCount && !denseEnough (m, cfg.harmonicDensity))
                 continue;
             if (restricted)
             {
@@ -676,7 +635,7 @@ RESO_VECTOR_CLONES void PitchGuard::findPeaks() noexcept
     for (int n = 0; n < kept; ++n)
     {
         const int i = peakCandidates[(size_t) n].bin;
-        const double freqHz = (i + slowParabolaOffset (i)) * pw;
+        const double freqHz = (i + parabolaOffset (slow.data(), i)) * pw;
 
         // width: 3 dB walk on the 5-bin mean of the excess
         const float limit = mean5[i] - 3.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineConfig.h"
+#include "Harmonics.h"
 #include "RealFft.h"
 #include "Scan.h"
 
@@ -112,9 +113,8 @@ private:
     void trackHarmonics (bool firstHalf) noexcept;
     void mainHarmonicPass (int from, int to, bool restricted) noexcept;
     void findPeaks() noexcept;
-    int countHarmonics (double f0, int& lo, int& hi) noexcept;
-    bool seriesDenseEnough (int matched, int lo, int hi) const noexcept;
-    float slowParabolaOffset (int i) const noexcept;
+    // Matches the candidates to the harmonics of f0 (slot: the candidate taken as each harmonic, or -1).
+    HarmonicMatch countHarmonics (double f0) noexcept;
     float meanExcess5 (int k) const noexcept;
 
     EngineConfig cfg;

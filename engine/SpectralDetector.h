@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EngineConfig.h"
+#include "Harmonics.h"
 #include "PeakRecord.h"
 #include "Scan.h"
 
@@ -40,9 +41,9 @@ struct BaselineWindows
 class SpectralDetector
 {
 public:
-    static constexpr int maxCandidates = 48;   // harmonic candidates per frame
-    static constexpr int maxPickList = 64;     // peaks kept per pickPeaks call
-    static constexpr int maxEdgeSearch = 48;   // bins searched on each side for a peak's -3 dB edges
+    static constexpr int maxCandidates = 48; // harmonic candidates per frame
+    static constexpr int maxPickList = 64;   // peaks kept per pickPeaks call
+    static constexpr int maxEdgeSearch = 48; // bins searched on each side for a peak's -3 dB edges
     static constexpr float maxTrackedDb = 60.0f;
 
     // Sizes all buffers for FFT size fftSize and analysis period periodSamples, then resets.
@@ -98,17 +99,12 @@ private:
         double power = 0.0;
     };
 
-    struct Match
-    {
-        int matched = 0, lo = 0, hi = 0;
-    };
-
     void analyseHarmonics() noexcept;
     void analyseStability (const float* levelDb) noexcept;
     void addCandidate (int bin, float freqHz, float levelDb) noexcept;
-    Match countHarmonics (double f0) noexcept;
+    // Matches the candidates to the harmonics of f0 (slot: the candidate taken as each harmonic, or -1).
+    HarmonicMatch countHarmonics (double f0) noexcept;
     void markSeries() noexcept;
-    float parabolaOffset (int k) const noexcept;
 
     EngineConfig config;
     int n = 0, bins = 0, period = 1;
@@ -132,11 +128,11 @@ private:
     bool weightingOn = false;
     float weightAttack = 1.0f, weightRelease = 1.0f;
     int harmonicHoldLength = 1;
-    std::array<Candidate, maxCandidates> candidateList {};
-    std::array<double, maxCandidates> candidateHz {};  // their frequencies, for the harmonic matching
-    std::array<int, maxCandidates> harmonicOf {};      // per f0 tried: the harmonic each candidate lies on, or 0
+    std::array<Candidate, maxCandidates> candidateList{};
+    std::array<double, maxCandidates> candidateHz{}; // their frequencies, for the harmonic matching
+    std::array<int, maxCandidates> harmonicOf{};     // per f0 tried: the harmonic each candidate lies on, or 0
     WeakestSlot weakestCandidate;
-    std::array<std::uint8_t, maxCandidates> used {};
+    std::array<std::uint8_t, maxCandidates> used{};
     std::vector<int> slot;
     int series = 0, candidates = 0, mostMatched = 0;
     float ratio = 0.0f;
@@ -155,8 +151,8 @@ private:
     std::int64_t stabilityFrame = 0;
 
     // peak picking
-    std::array<int, maxPickList> pickBin {};
-    std::array<float, maxPickList> pickValue {};
+    std::array<int, maxPickList> pickBin{};
+    std::array<float, maxPickList> pickValue{};
     WeakestSlot weakestPick;
 };
 
