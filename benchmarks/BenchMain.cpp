@@ -27,6 +27,7 @@ struct Row
     std::string name;
     double cpuSeconds = 0.0; // per iteration
     double hops = 0.0, audioSeconds = 0.0;
+    double pairNs = 0.0; // the FFTW pair measured turn about with the case, if it was
     int channels = 0, fftSize = 0;
     // per-frame cases: wall clock and thread CPU time
     double medianMs = 0.0, worstMs = 0.0, cpuMedianMs = 0.0, cpuWorstMs = 0.0, allocationsPerFrame = 0.0, frames = 0.0;
@@ -70,6 +71,7 @@ public:
                 return found == run.counters.end() ? 0.0 : found->second.value;
             };
             row.hops = counter ("hops");
+            row.pairNs = counter ("pair_ns");
             row.audioSeconds = counter ("audio_s");
             row.channels = (int) counter ("ch");
             row.fftSize = (int) counter ("N");
@@ -122,11 +124,13 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
             continue;
         const double ns = nsPerHop (row);
         const double realTime = row.audioSeconds / row.cpuSeconds;
+        // the pair measured turn about with the case, else the one of its size measured on its own
         const auto reference = fftwPair.find (row.fftSize);
+        const double pairNs = row.pairNs > 0.0 ? row.pairNs : (reference != fftwPair.end() ? reference->second : 0.0);
         char ratio[32] = "-";
-        if (reference != fftwPair.end())
+        if (pairNs > 0.0)
         {
-            const double r = ns / row.channels / reference->second;
+            const double r = ns / row.channels / pairNs;
             std::snprintf (ratio, sizeof (ratio), "%.2f", r);
             if (row.name.rfind ("engine/", 0) == 0 && r > worstEngineRatio)
             {
