@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "EngineConfig.h"
 #include "Harmonics.h"
 #include "RealFft.h"
@@ -127,7 +128,7 @@ private:
     // more before its last stageHistory samples move back to its start (the stage before writes its output
     // straight there)
     static constexpr int lineLength = stageHistory + 2 * blockSize;
-    std::vector<float> stageLines;
+    AlignedVector<float> stageLines;
     std::array<int, maxStages> stageWrite{};        // per stage: where its next sample goes in its line
     std::array<bool, maxStages> stagePhase{};       // per stage: the next sample given is dropped
     std::array<float, blockSize / 2> stageOutput{}; // the last stage's output
@@ -141,7 +142,7 @@ private:
     int length = 0, hopSize = 0, spectrumBins = 0, maxBin = 0, first = 0, last = -1, lowBandTop = 0;
     int spectraTop = 0; // highest bin whose fast and slow spectra anything reads
     double pw = 0.0;
-    std::vector<float> hann, history, frame, re, im;
+    AlignedVector<float> hann, history, frame, re, im;
     int historyMask = 0, historyWrite = 0, decimatedCount = 0, hopCounter = 0;
 
     // an analysis that fell due and has not run: where its frame ends in the history, and the low-protect
@@ -149,12 +150,12 @@ private:
     bool pending = false, pendingLowProtectOff = false;
     int pendingFrameEnd = 0, pendingPart = 0;
     RealFft fft;
-    std::vector<int> outerLo, outerHi, innerLo, innerHi;
+    AlignedVector<int> outerLo, outerHi, innerLo, innerHi;
 
     // spectra and tracking
     float fastCoefficient = 1.0f, slowCoefficient = 1.0f, riseStep = 0.0f, fallStep = 0.0f;
-    std::vector<float> fast, slow, excess, tracked, effective;
-    std::vector<double> prefixFast, prefixSlow;
+    AlignedVector<float> fast, slow, excess, tracked, effective;
+    AlignedVector<double> prefixFast, prefixSlow;
     int analysisCount = 0;
 
     // harmonic series
@@ -163,8 +164,8 @@ private:
     std::array<int, maxCandidates> harmonicOf{};     // per f0 tried: the harmonic each candidate lies on, or 0
     std::array<std::uint8_t, maxCandidates> used{};
     int candidateCount = 0;
-    std::vector<int> slot;
-    std::vector<int> holdCounters;
+    AlignedVector<int> slot;
+    AlignedVector<int> holdCounters;
     int holdFrameCount = 1;
 
     // peaks

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "EngineConfig.h"
 #include "Harmonics.h"
 #include "PeakRecord.h"
@@ -19,9 +20,9 @@ namespace reso
 // prepared alike (the channels of an engine, instances at the same rate).
 struct BaselineWindows
 {
-    std::vector<int> outerLo, outerHi, innerLo, innerHi;
-    std::vector<double> ringInverse, upperInverse, lowerInverse;
-    std::vector<std::uint8_t> sideLimited;
+    AlignedVector<int> outerLo, outerHi, innerLo, innerHi;
+    AlignedVector<double> ringInverse, upperInverse, lowerInverse;
+    AlignedVector<std::uint8_t> sideLimited;
 
     bool operator== (const BaselineWindows& other) const noexcept
     {
@@ -117,14 +118,14 @@ private:
     float holdDecay = 0.0f, slowCoefficient = 1.0f;
     bool firstSmooth = true, firstHold = true;
 
-    std::vector<float> smoothedDb, peakHoldDb, slowAverageDb;
-    std::vector<float> excessDb, trackedDb, effectiveDb;
-    std::vector<double> prefix;
+    AlignedVector<float> smoothedDb, peakHoldDb, slowAverageDb;
+    AlignedVector<float> excessDb, trackedDb, effectiveDb;
+    AlignedVector<double> prefix;
 
     // harmonic analysis
-    std::vector<int> harmonicHoldCount, stabilityHoldCount;
-    std::vector<std::uint8_t> harmonicFlag;
-    std::vector<float> weight;
+    AlignedVector<int> harmonicHoldCount, stabilityHoldCount;
+    AlignedVector<std::uint8_t> harmonicFlag;
+    AlignedVector<float> weight;
     bool weightingOn = false;
     float weightAttack = 1.0f, weightRelease = 1.0f;
     int harmonicHoldLength = 1;
@@ -133,7 +134,7 @@ private:
     std::array<int, maxCandidates> harmonicOf{};     // per f0 tried: the harmonic each candidate lies on, or 0
     WeakestSlot weakestCandidate;
     std::array<std::uint8_t, maxCandidates> used{};
-    std::vector<int> slot;
+    AlignedVector<int> slot;
     int series = 0, candidates = 0, mostMatched = 0;
     float ratio = 0.0f;
 
@@ -144,10 +145,10 @@ private:
     // stability analysis
     int stabTop = 1, stabCount = 0;
     int spanFrames = 1, voteFrames = 1, stableVotesNeeded = 1, lowHold = 1;
-    std::vector<float> levelHistory;
-    std::vector<std::uint8_t> stableFlags;
-    std::vector<int> stableVotes;
-    std::vector<double> stabilityPower; // per frame: the power of each bin of the region and its two neighbours
+    AlignedVector<float> levelHistory;
+    AlignedVector<std::uint8_t> stableFlags;
+    AlignedVector<int> stableVotes;
+    AlignedVector<double> stabilityPower; // per frame: the power of each bin of the region and its two neighbours
     std::int64_t stabilityFrame = 0;
 
     // peak picking
