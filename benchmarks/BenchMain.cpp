@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 // Runs every benchmark (Google Benchmark's usual flags apply), then prints one table: per case the CPU
 // time per hop, the real-time factor and the ratio to one FFTW forward + inverse pair of the same size per
@@ -26,6 +27,7 @@ struct Row
     std::string name;
     double cpuSeconds = 0.0; // per iteration
     double hops = 0.0, audioSeconds = 0.0;
+    double pairNs = 0.0; // the FFTW pair measured turn about with the case, if it was
     int channels = 0, fftSize = 0;
     // per-frame cases: wall clock and thread CPU time
     double medianMs = 0.0, worstMs = 0.0, cpuMedianMs = 0.0, cpuWorstMs = 0.0, allocationsPerFrame = 0.0, frames = 0.0;
@@ -37,9 +39,15 @@ struct Row
 class SummaryReporter : public benchmark::ConsoleReporter
 {
 public:
-    explicit SummaryReporter (bool showRuns) : verbose (showRuns) {}
+    explicit SummaryReporter (bool showRuns)
+        : verbose (showRuns)
+    {
+    }
 
-    bool ReportContext (const Context& context) override { return verbose ? ConsoleReporter::ReportContext (context) : true; }
+    bool ReportContext (const Context& context) override
+    {
+        return verbose ? ConsoleReporter::ReportContext (context) : true;
+    }
 
     void ReportRuns (const std::vector<Run>& runs) override
     {
@@ -51,17 +59,19 @@ public:
                 continue;
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (! single && ! median)
+            if (!single && !median)
                 continue;
 
             Row row;
             row.name = run.run_name.function_name;
             row.cpuSeconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
-            auto counter = [&] (const char* key) {
+            auto counter = [&] (const char* key)
+            {
                 const auto found = run.counters.find (key);
                 return found == run.counters.end() ? 0.0 : found->second.value;
             };
             row.hops = counter ("hops");
+            row.pairNs = counter ("pair_ns");
             row.audioSeconds = counter ("audio_s");
             row.channels = (int) counter ("ch");
             row.fftSize = (int) counter ("N");
@@ -77,7 +87,8 @@ public:
             row.gpuFrames = counter ("gpu_frames");
             row.label = run.report_label;
 
-            const auto existing = std::find_if (rows.begin(), rows.end(), [&] (const Row& r) { return r.name == row.name; });
+            const auto existing =
+                std::find_if (rows.begin(), rows.end(), [&] (const Row& r) { return r.name == row.name; });
             if (existing != rows.end())
                 *existing = row;
             else
@@ -94,7 +105,7 @@ private:
 double nsPerHop (const Row& row) { return row.cpuSeconds * 1e9 / row.hops; }
 
 void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemoryReport& memory,
-                   const reso::bench::BlockSpikeReport* spikes)
+    const reso::bench::BlockSpikeReport* spikes)
 {
     std::map<int, double> fftwPair; // ns per pair by size
     for (const auto& row : rows)
@@ -105,30 +116,34 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
     std::printf ("%s\n", std::string (79, '-').c_str());
     double worstEngineRatio = 0.0;
     std::string worstEngineCase = "-";
-    std::map<std::string, double> slowestProcessor; // real-time factor by quality, over the block sizes
+    // by quality, over the block sizes: the highest ratio to the FFTW pair per channel, and its case
+    std::map<std::string, std::pair<double, std::string>> slowestProcessor;
     for (const auto& row : rows)
     {
         if (row.hops <= 0)
             continue;
         const double ns = nsPerHop (row);
         const double realTime = row.audioSeconds / row.cpuSeconds;
+        // the pair measured turn about with the case, else the one of its size measured on its own
         const auto reference = fftwPair.find (row.fftSize);
+        const double pairNs = row.pairNs > 0.0 ? row.pairNs : (reference != fftwPair.end() ? reference->second : 0.0);
         char ratio[32] = "-";
-        if (reference != fftwPair.end())
+        if (pairNs > 0.0)
         {
-            const double r = ns / row.channels / reference->second;
+            const double r = ns / row.channels / pairNs;
             std::snprintf (ratio, sizeof (ratio), "%.2f", r);
             if (row.name.rfind ("engine/", 0) == 0 && r > worstEngineRatio)
             {
                 worstEngineRatio = r;
                 worstEngineCase = row.name;
             }
-        }
-        if (row.name.rfind ("processor/stereo-", 0) == 0)
-        {
-            const auto quality = row.name.substr (17, row.name.find ('/', 17) - 17);
-            const auto known = slowestProcessor.find (quality);
-            slowestProcessor[quality] = known == slowestProcessor.end() ? realTime : std::min (known->second, realTime);
+            if (row.name.rfind ("processor/stereo-", 0) == 0)
+            {
+                const auto quality = row.name.substr (17, row.name.find ('/', 17) - 17);
+                auto& slowest = slowestProcessor[quality];
+                if (r > slowest.first)
+                    slowest = { r, row.name };
+            }
         }
         std::printf ("%-34s %3d %12.0f %12.0f %14s\n", row.name.c_str(), row.channels, ns, realTime, ratio);
     }
@@ -145,13 +160,12 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
     {
         if (row.frames <= 0)
             continue;
-        if (! anyFrames)
+        if (!anyFrames)
             std::printf ("\n%-34s %21s %21s %12s\n%-34s %10s %10s %10s %10s %12s\n", "history view, per frame",
-                         "wall clock ms", "thread CPU ms", "allocations", "", "median", "worst", "median", "worst",
-                         "per frame");
+                "wall clock ms", "thread CPU ms", "allocations", "", "median", "worst", "median", "worst", "per frame");
         anyFrames = true;
         std::printf ("%-34s %10.3f %10.3f %10.3f %10.3f %12.2f\n", row.name.c_str(), row.medianMs, row.worstMs,
-                     row.cpuMedianMs, row.cpuWorstMs, row.allocationsPerFrame);
+            row.cpuMedianMs, row.cpuWorstMs, row.allocationsPerFrame);
         if (row.name == "scene/step+build")
         {
             stepBuildMedian = row.medianMs;
@@ -169,20 +183,21 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
         if (row.gpuFrames > 0)
             std::printf ("%-34s render thread %.3f ms median, %.3f ms worst (drawn to the end); "
                          "%.3f ms CPU per frame, all threads\n%-34s %s\n",
-                         row.name.c_str(), row.renderMedianMs, row.renderWorstMs, row.processCpuMsPerFrame, "",
-                         row.label.c_str());
+                row.name.c_str(), row.renderMedianMs, row.renderWorstMs, row.processCpuMsPerFrame, "",
+                row.label.c_str());
 
     auto mb = [] (double bytes) { return bytes / (1024.0 * 1024.0); };
-    auto printInstance = [&] (const char* label, const reso::bench::InstanceMemory& m) {
+    auto printInstance = [&] (const char* label, const reso::bench::InstanceMemory& m)
+    {
         std::printf ("%-34s %6zu allocations, %7.2f MiB requested, %7.2f MiB (%lld bytes) in use\n", label,
-                     m.allocations, mb ((double) m.bytesRequested), mb ((double) m.bytesInUse), m.bytesInUse);
+            m.allocations, mb ((double) m.bytesRequested), mb ((double) m.bytesInUse), m.bytesInUse);
     };
     std::printf ("\nheap per instance, constructed and prepared at 48 kHz:\n");
     printInstance ("  stereo instance", memory.stereo);
     printInstance ("  mono instance", memory.mono);
     for (size_t q = 0; q < memory.stereoEngineBytes.size(); ++q)
         std::printf ("  of which stereo engine N=%-5d    %7.2f MiB in use\n", reso::bench::qualitySizes[q],
-                     mb ((double) memory.stereoEngineBytes[q]));
+            mb ((double) memory.stereoEngineBytes[q]));
 
     double spikeRatio = 0.0;
     if (spikes != nullptr)
@@ -190,48 +205,58 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
         spikeRatio = spikes->worstSeconds / std::max (spikes->analysisHopSeconds, 1e-12);
         std::printf ("\nhost blocks of 64 samples, NORMAL stereo, %d s, focus and a band automated on every block\n"
                      "(CPU time of each block, cheapest of %d passes):\n",
-                     (int) std::lround (spikes->blocks * 64 / 48000.0), spikes->passes);
+            (int) std::lround (spikes->blocks * 64 / 48000.0), spikes->passes);
         std::printf ("  median block                     %9.2f us\n", spikes->medianSeconds * 1e6);
         std::printf ("  median block with a plain hop    %9.2f us\n", spikes->plainHopSeconds * 1e6);
         std::printf ("  median block with analysis hop   %9.2f us\n", spikes->analysisHopSeconds * 1e6);
         std::printf ("  worst block                      %9.2f us  (%s), %.2fx the analysis-hop block\n",
-                     spikes->worstSeconds * 1e6, spikes->worstKind, spikeRatio);
+            spikes->worstSeconds * 1e6, spikes->worstKind, spikeRatio);
     }
 
     const auto met = [] (bool ok) { return ok ? "met" : "NOT met"; };
-    const auto processorGoal = [&] (const char* quality, const char* label, double goal) {
+    // the processor's goals as ratios to the FFTW pair of the same run (real-time factors change from machine to
+    // machine by half, the ratio far less): NORMAL at 2.5x is 250x real time on a machine where the pair takes
+    // 4.3 us at N 2048, HIGH at 4.0x and LOW LAT at 3.3x are 150x and 200x there
+    const auto processorGoal = [&] (const char* quality, const char* label, double goal)
+    {
         const auto found = slowestProcessor.find (quality);
         if (found != slowestProcessor.end())
-            std::printf ("  %-58s %7.0fx  %s\n", label, found->second, met (found->second >= goal));
+            std::printf ("  %-58s %7.2fx  %s (%s)\n", label, found->second.first, met (found->second.first <= goal),
+                found->second.second.c_str());
     };
     std::printf ("\ngoals:\n");
-    std::printf ("  %-58s %7.2fx  %s (%s)\n", "engine per hop and channel within 5x the FFTW pair, every N:",
-                 worstEngineRatio, met (worstEngineRatio <= 5.0), worstEngineCase.c_str());
-    processorGoal ("NORMAL", "NORMAL stereo at least 250x real time (slowest block size):", 250.0);
-    processorGoal ("HIGH", "HIGH stereo at least 150x real time:", 150.0);
-    processorGoal ("LOW-LAT", "LOW LAT stereo at least 200x real time:", 200.0);
+    std::printf ("  %-58s %7.2fx  %s (%s)\n",
+        "engine per hop and channel within 5x the FFTW pair, every N:", worstEngineRatio, met (worstEngineRatio <= 5.0),
+        worstEngineCase.c_str());
+    processorGoal ("NORMAL", "NORMAL stereo within 2.5x FFTW pair/ch, every block size:", 2.5);
+    processorGoal ("HIGH", "HIGH stereo within 4.0x FFTW pair/ch:", 4.0);
+    processorGoal ("LOW-LAT", "LOW LAT stereo within 3.3x FFTW pair/ch:", 3.3);
     if (spikes != nullptr)
         std::printf ("  %-58s %7.2fx  %s\n", "worst 64-sample block within 2x the analysis-hop block:", spikeRatio,
-                     met (spikeRatio <= 2.0));
-    std::printf ("  %-58s %7.2f MiB  %s\n", "at most 4 MiB per instance (stereo, in use):",
-                 mb ((double) memory.stereo.bytesInUse), met (mb ((double) memory.stereo.bytesInUse) <= 4.0));
+            met (spikeRatio <= 2.0));
+    std::printf ("  %-58s %7.2f MiB  %s\n",
+        "at most 4 MiB per instance (stereo, in use):", mb ((double) memory.stereo.bytesInUse),
+        met (mb ((double) memory.stereo.bytesInUse) <= 4.0));
     if (stepBuildMedian >= 0.0)
     {
-        std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n", "history view step + build at most 1 ms (median CPU):",
-                     stepBuildCpu, met (stepBuildCpu <= 1.0), stepBuildMedian);
-        std::printf ("  %-58s %7.4f  %s\n", "no allocation per frame after warm-up (step + build):",
-                     stepBuildAllocations, met (stepBuildAllocations == 0.0));
+        std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n",
+            "history view step + build at most 1 ms (median CPU):", stepBuildCpu, met (stepBuildCpu <= 1.0),
+            stepBuildMedian);
+        std::printf ("  %-58s %7.4f  %s\n",
+            "no allocation per frame after warm-up (step + build):", stepBuildAllocations,
+            met (stepBuildAllocations == 0.0));
     }
     if (renderMedian >= 0.0)
-        std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n", "software render at 1500 x 840 at most 12 ms (median CPU):",
-                     renderCpu, met (renderCpu <= 12.0), renderMedian);
+        std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n",
+            "software render at 1500 x 840 at most 12 ms (median CPU):", renderCpu, met (renderCpu <= 12.0),
+            renderMedian);
 }
 
 } // namespace
 
 int main (int argc, char** argv)
 {
-    reso::test::prepareX11(); // the GPU case opens a window; Xvfb has no window manager
+    reso::test::prepareX11();             // the GPU case opens a window; Xvfb has no window manager
     juce::ScopedJuceInitialiser_GUI juce; // the parameter tree needs the message manager
 
     // --table-only: print the summary alone, not every run; --no-spikes: leave out the block-cost measurement
@@ -261,9 +286,9 @@ int main (int argc, char** argv)
     reso::bench::registerProcessorBenchmarks();
     reso::bench::registerSceneBenchmarks();
 
-    SummaryReporter reporter (! tableOnly);
+    SummaryReporter reporter (!tableOnly);
     benchmark::RunSpecifiedBenchmarks (&reporter);
-    const auto spikeReport = spikes ? reso::bench::measureBlockSpikes() : reso::bench::BlockSpikeReport {};
+    const auto spikeReport = spikes ? reso::bench::measureBlockSpikes() : reso::bench::BlockSpikeReport{};
     printSummary (reporter.rows, reso::bench::measureInstanceMemory(), spikes ? &spikeReport : nullptr);
     benchmark::Shutdown();
     return 0;

@@ -38,7 +38,8 @@ void engineHops (benchmark::State& state, EngineCase c)
     float* rightPointer = c.channels > 1 ? right.data() : nullptr;
     int position = 0;
 
-    auto step = [&] {
+    auto step = [&]
+    {
         std::copy_n (signal[0].begin() + position, hop, left.begin());
         std::copy_n (signal[1].begin() + position, hop, right.begin());
         engine.loadBlockControls (controls);
@@ -46,7 +47,7 @@ void engineHops (benchmark::State& state, EngineCase c)
         position = (position + hop) % signalLength;
     };
 
-    runSettledThenMeasure (state, hop, step, left.data(), right.data());
+    runSettledThenMeasure (state, hop, step, left.data(), right.data(), c.fftSize);
 
     describeCase (state, 1.0, hop / sampleRate, c.channels, c.fftSize);
 }
@@ -55,13 +56,14 @@ void engineHops (benchmark::State& state, EngineCase c)
 
 void reso::bench::registerEngineBenchmarks()
 {
-    const std::pair<const char*, int> layouts[] = { { "mono", -1 }, { "stereo-LR", 0 }, { "stereo-LINK", 1 }, { "stereo-MS", 2 } };
+    const std::pair<const char*, int> layouts[] = { { "mono", -1 }, { "stereo-LR", 0 }, { "stereo-LINK", 1 },
+        { "stereo-MS", 2 } };
     for (const auto& [name, mode] : layouts)
         for (int size : qualitySizes)
         {
-            const EngineCase c { mode < 0 ? 1 : 2, std::max (mode, 0), size };
-            benchmark::RegisterBenchmark ((std::string ("engine/") + name + "/" + std::to_string (size)).c_str(),
-                                          engineHops, c)
+            const EngineCase c{ mode < 0 ? 1 : 2, std::max (mode, 0), size };
+            benchmark::RegisterBenchmark (
+                (std::string ("engine/") + name + "/" + std::to_string (size)).c_str(), engineHops, c)
                 ->Unit (benchmark::kMicrosecond);
         }
 }

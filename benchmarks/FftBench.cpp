@@ -23,24 +23,28 @@ std::vector<float> windowedFrame (int n)
     const auto& signal = programme()[0];
     std::vector<float> frame ((size_t) n);
     for (int i = 0; i < n; ++i)
-        frame[(size_t) i] = signal[(size_t) (48000 + i)] * (float) std::sqrt ((1.0 - std::cos (2.0 * 3.14159265358979 * i / n)) / 2.0);
+        frame[(size_t) i] =
+            signal[(size_t) (48000 + i)] * (float) std::sqrt ((1.0 - std::cos (2.0 * 3.14159265358979 * i / n)) / 2.0);
     return frame;
 }
 
+} // namespace
+
 // Measured FFTW plans for one size, their buffers, and the windowed programme in the input.
-struct FftwPlans
+struct reso::bench::ReferencePair::Plans
 {
-    explicit FftwPlans (int n)
-        : input (fftwf_alloc_real ((size_t) n)), output (fftwf_alloc_real ((size_t) n)),
-          spectrum (fftwf_alloc_complex ((size_t) n / 2 + 1)),
-          forward (fftwf_plan_dft_r2c_1d (n, input, spectrum, FFTW_MEASURE)),
-          inverse (fftwf_plan_dft_c2r_1d (n, spectrum, output, FFTW_MEASURE))
+    explicit Plans (int n)
+        : input (fftwf_alloc_real ((size_t) n))
+        , output (fftwf_alloc_real ((size_t) n))
+        , spectrum (fftwf_alloc_complex ((size_t) n / 2 + 1))
+        , forward (fftwf_plan_dft_r2c_1d (n, input, spectrum, FFTW_MEASURE))
+        , inverse (fftwf_plan_dft_c2r_1d (n, spectrum, output, FFTW_MEASURE))
     {
         const auto frame = windowedFrame (n); // after planning: FFTW_MEASURE overwrites the arrays
         std::copy (frame.begin(), frame.end(), input);
     }
 
-    ~FftwPlans()
+    ~Plans()
     {
         fftwf_destroy_plan (forward);
         fftwf_destroy_plan (inverse);
@@ -49,14 +53,39 @@ struct FftwPlans
         fftwf_free (spectrum);
     }
 
-    FftwPlans (const FftwPlans&) = delete;
-    FftwPlans& operator= (const FftwPlans&) = delete;
+    Plans (const Plans&) = delete;
+    Plans& operator= (const Plans&) = delete;
 
     float* input;
     float* output;
     fftwf_complex* spectrum;
     fftwf_plan forward, inverse;
 };
+
+reso::bench::ReferencePair::ReferencePair (int n)
+    : plans (std::make_unique<Plans> (n))
+{
+}
+
+reso::bench::ReferencePair::~ReferencePair() = default;
+
+double reso::bench::ReferencePair::seconds (int count)
+{
+    const double start = threadSeconds();
+    for (int i = 0; i < count; ++i)
+    {
+        fftwf_execute (plans->forward);
+        fftwf_execute (plans->inverse); // destroys the spectrum, which the next forward rebuilds
+        benchmark::DoNotOptimize (plans->output);
+        benchmark::ClobberMemory();
+    }
+    return threadSeconds() - start;
+}
+
+namespace
+{
+
+using FftwPlans = reso::bench::ReferencePair::Plans;
 
 void fftwPair (benchmark::State& state, int n)
 {
@@ -123,7 +152,8 @@ void reso::bench::registerFftBenchmarks()
     {
         benchmark::RegisterBenchmark (("fft/fftw-pair/" + std::to_string (size)).c_str(), fftwPair, size)
             ->Unit (benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark (("fft/fftw-realfft-layout/" + std::to_string (size)).c_str(), fftwInRealFftLayout, size)
+        benchmark::RegisterBenchmark (
+            ("fft/fftw-realfft-layout/" + std::to_string (size)).c_str(), fftwInRealFftLayout, size)
             ->Unit (benchmark::kMicrosecond);
         benchmark::RegisterBenchmark (("fft/realfft-pair/" + std::to_string (size)).c_str(), realFftPair, size)
             ->Unit (benchmark::kMicrosecond);

@@ -1,6 +1,6 @@
+#include "ProcessorBench.h"
 #include "BenchCommon.h"
 #include "HeapMeter.h"
-#include "ProcessorBench.h"
 
 #include "support/ProcessorHelpers.h"
 
@@ -36,16 +36,17 @@ void processorBlocks (benchmark::State& state, ProcessorCase c)
     juce::MidiBuffer midi;
     int position = 0;
 
-    auto step = [&] {
+    auto step = [&]
+    {
         std::copy_n (signal[0].begin() + position, blockSize, left.begin());
         std::copy_n (signal[1].begin() + position, blockSize, right.begin());
         processor->processBlock (buffer, midi);
         position = (position + blockSize) % signalLength;
     };
 
-    runSettledThenMeasure (state, blockSize, step, left.data(), right.data());
-
     const int fftSize = qualitySizes[c.quality];
+    runSettledThenMeasure (state, blockSize, step, left.data(), right.data(), fftSize);
+
     describeCase (state, (double) blockSize / (fftSize / 8), blockSize / sampleRate, 2, fftSize);
 }
 
@@ -77,11 +78,13 @@ InstanceMemory measure (int channels)
 void reso::bench::registerProcessorBenchmarks()
 {
     const char* qualityNames[] = { "LOW-LAT", "NORMAL", "HIGH" };
-    const ProcessorCase cases[] = { { 1, 32 }, { 1, 64 }, { 1, 256 }, { 1, 1024 }, { 1, 4096 }, { 0, 256 }, { 2, 256 } };
+    const ProcessorCase cases[] = { { 1, 32 }, { 1, 64 }, { 1, 256 }, { 1, 1024 }, { 1, 4096 }, { 0, 256 },
+        { 2, 256 } };
     for (const auto& c : cases)
-        benchmark::RegisterBenchmark ((std::string ("processor/stereo-") + qualityNames[c.quality] + "/block"
-                                       + std::to_string (c.blockSize)).c_str(),
-                                      processorBlocks, c)
+        benchmark::RegisterBenchmark (
+            (std::string ("processor/stereo-") + qualityNames[c.quality] + "/block" + std::to_string (c.blockSize))
+                .c_str(),
+            processorBlocks, c)
             ->Unit (benchmark::kMicrosecond);
 
     benchmark::RegisterBenchmark ("setup/prepareToPlay", prepareAgain)->Unit (benchmark::kMillisecond);

@@ -37,18 +37,12 @@ std::vector<std::vector<float>> harmonicProgramme (int length)
     for (size_t t = 0; t < left.size(); ++t)
         for (int h = 1; h <= 12; ++h)
         {
-            const float tone = 0.04f / (float) h * (float) std::sin (2.0 * 3.14159265358979 * 98.0 * h * (double) t / sampleRate);
+            const float tone =
+                0.04f / (float) h * (float) std::sin (2.0 * 3.14159265358979 * 98.0 * h * (double) t / sampleRate);
             left[t] += tone;
             right[t] += 0.8f * tone;
         }
     return { std::move (left), std::move (right) };
-}
-
-double threadSeconds() noexcept
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1e-9 * (double) now.tv_nsec;
 }
 
 double median (std::vector<double> values)
@@ -74,7 +68,8 @@ reso::bench::BlockSpikeReport reso::bench::measureBlockSpikes()
         auto& tree = processor->getParameters();
         auto* focusLow = tree.getParameter ("focus_low");
         auto* bandGain = tree.getParameter ("b3_gain");
-        const auto set = [] (juce::RangedAudioParameter* p, float plain) { p->setValueNotifyingHost (p->convertTo0to1 (plain)); };
+        const auto set = [] (juce::RangedAudioParameter* p, float plain)
+        { p->setValueNotifyingHost (p->convertTo0to1 (plain)); };
 
         std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
         float* channels[] = { left.data(), right.data() };
@@ -117,7 +112,8 @@ reso::bench::BlockSpikeReport reso::bench::measureBlockSpikes()
         if (cost > report.worstSeconds)
         {
             report.worstSeconds = cost;
-            report.worstKind = end % hopSize != 0 ? "no hop" : ((end / hopSize) % 2 == 1 ? "analysis hop" : "plain hop");
+            report.worstKind =
+                end % hopSize != 0 ? "no hop" : ((end / hopSize) % 2 == 1 ? "analysis hop" : "plain hop");
         }
     }
     report.medianSeconds = median (all);

@@ -24,8 +24,15 @@ string(REGEX REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELE
 # target's floating-point operations are taken not to trap and its math functions not to set errno: the
 # results stay exactly the same (no reordering, NaN and infinity kept), but GCC may then turn a select on a
 # comparison into a blend, and vectorise the loops that have one.
+#
+# GCC 12 also leaves out the vzeroupper before a call from a function's AVX2 copy (engine/VectorClones.h) to a
+# function of the same library that it allocated registers across (-fipa-ra): the callee's SSE instructions
+# then run with the upper halves of the vector registers in use, each paying for the mixed state (a small
+# per-peak function called from the notch loop took a tenth of the engine's time). Without that allocation
+# every such call gets its vzeroupper; the code is otherwise the same.
 function(orvel_optimise_fully target)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O3> -fno-trapping-math -fno-math-errno)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-O3> -fno-trapping-math -fno-math-errno
+                                             $<$<CXX_COMPILER_ID:GNU>:-fno-ipa-ra>)
 endfunction()
 
 if(ORVEL_SANITIZE STREQUAL "address")

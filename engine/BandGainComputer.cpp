@@ -228,8 +228,8 @@ void BandGainComputer::updateBallistics (float attackScale, float releaseScale) 
     slowCoeff = onePole (updateIntervalMs, w);
 }
 
-RESO_VECTOR_CLONES void BandGainComputer::bandMeans (const std::vector<float>& power, const std::vector<int>& lo,
-    const std::vector<int>& hi, const std::vector<double>& inv, float* out) noexcept
+RESO_VECTOR_CLONES void BandGainComputer::bandMeans (const AlignedVector<float>& power, const AlignedVector<int>& lo,
+    const AlignedVector<int>& hi, const AlignedVector<double>& inv, float* out) noexcept
 {
     const bool logMeans = config.logDomainMeans;
     const float* values = power.data();
@@ -252,7 +252,7 @@ RESO_VECTOR_CLONES void BandGainComputer::bandMeans (const std::vector<float>& p
         const double mean = (P[to[i] + 1] - P[from[i]]) * scale[i];
         out[i] = logMeans ? (float) mean : (float) (mean + 1e-20);
     }
-    if (! logMeans)
+    if (!logMeans)
         for (int i = 0; i < count; ++i)
             out[i] = fastmath::powerToDb (out[i]);
 }
@@ -292,7 +292,8 @@ RESO_VECTOR_CLONES void BandGainComputer::boxSmooth (const float* in, float* out
 // band arrays v: band by band over the bins that map to it, so that the inner loop runs over contiguous bins.
 // Inlined into compute, so that its AVX2 copy has one too.
 template <int count>
-__attribute__ ((always_inline)) inline void BandGainComputer::toBins (const float* const (&v)[count], float* const (&out)[count], int from, int to) const noexcept
+__attribute__ ((always_inline)) inline void BandGainComputer::toBins (
+    const float* const (&v)[count], float* const (&out)[count], int from, int to) const noexcept
 {
     if (from > to)
         return;
@@ -326,9 +327,10 @@ __attribute__ ((always_inline)) inline void BandGainComputer::toBins (const floa
     }
 }
 
-RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const BlockControls& controls, const float* curve) noexcept
+RESO_VECTOR_CLONES void BandGainComputer::compute (
+    const float* levelDb, const BlockControls& controls, const float* curve) noexcept
 {
-    if (! isEnabled || levelDb == nullptr)
+    if (!isEnabled || levelDb == nullptr)
         return;
 
     const std::int64_t frame = frameCounter++;
@@ -444,10 +446,20 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const B
         const float blend = config.floorBlend;
         switch (config.floorMode)
         {
-            case 0: for (int i = 0; i < count; ++i) floor[i] = std::max (narrowLevel[i], wideLevel[i]); break;
-            case 1: std::copy (narrowLevel, narrowLevel + count, floor); break;
-            case 2: std::copy (wideLevel, wideLevel + count, floor); break;
-            default: for (int i = 0; i < count; ++i) floor[i] = wideLevel[i] + (wideNow[i] - wideLevel[i]) * blend; break;
+            case 0:
+                for (int i = 0; i < count; ++i)
+                    floor[i] = std::max (narrowLevel[i], wideLevel[i]);
+                break;
+            case 1:
+                std::copy (narrowLevel, narrowLevel + count, floor);
+                break;
+            case 2:
+                std::copy (wideLevel, wideLevel + count, floor);
+                break;
+            default:
+                for (int i = 0; i < count; ++i)
+                    floor[i] = wideLevel[i] + (wideNow[i] - wideLevel[i]) * blend;
+                break;
         }
         for (int i = 0; i < count; ++i)
             floor[i] += correction[i];
@@ -471,7 +483,8 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const B
         const float biasDb = config.excessBiasDb, envelopeOffset = envelopeBlend * config.envelopeOffsetDb;
         const float halfKnee = 0.5f * kneeWidth, kneeSpan = 2.0f * kneeWidth;
         // the level over the threshold through a soft-plus knee (or a hard one), saturating towards 1
-        const auto amountOf = [&] (float e) { return (1.0f - fastmath::exp (-e / amountScale)) * depthRamp * gateValue; };
+        const auto amountOf = [&] (float e)
+        { return (1.0f - fastmath::exp (-e / amountScale)) * depthRamp * gateValue; };
         if (kneeDb > 0.0f)
             for (int i = 0; i < count; ++i)
                 amountOut[i] = amountOf (kneeDb * softPlus (minOf ((floor[i] - threshold) / kneeDb, 30.0f)));
@@ -481,14 +494,16 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const B
         for (int i = 0; i < count; ++i)
         {
             const float m = M[i];
-            const float transient = smoothstep ((m >= 0.0f ? m - transientOffset : -m - negativeOffset) / transientRange);
+            const float transient =
+                smoothstep ((m >= 0.0f ? m - transientOffset : -m - negativeOffset) / transientRange);
             excessOut[i] = (narrowLevel[i] - narrowSmooth[i]) + transient * m;
 
             // the excess over its bias through a quadratic knee, with the bias added back above biasRamp
             const float bias = biasOf[i] + biasDb;
             const float o = excessOut[i] / excessScale - selOffset - envelopeOffset - bias;
             const float inKnee = (o + halfKnee) * (o + halfKnee) / kneeSpan;
-            const float kneed = kneeWidth > 0.0f ? (o <= -halfKnee ? 0.0f : (o < halfKnee ? inKnee : o)) : maxOf (o, 0.0f);
+            const float kneed =
+                kneeWidth > 0.0f ? (o <= -halfKnee ? 0.0f : (o < halfKnee ? inKnee : o)) : maxOf (o, 0.0f);
             over[i] = minOf (kneed / biasRamp, 1.0f) * bias + kneed;
         }
         if (config.cutCurve != 1.0f)
@@ -515,7 +530,7 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (const float* levelDb, const B
             const float target = -cuts[i], c = gains[i];
             const int held = holds[i];
             const bool attacking = c > target;
-            const bool releasing = ! attacking & (held < 1);
+            const bool releasing = !attacking & (held < 1);
             const float moved = c + (target - c) * (attacking ? attack : release);
             const float next = (attacking | releasing) ? moved : c;
             holds[i] = attacking ? holdLength : (releasing ? held : held - 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "BlockControls.h"
 #include "EngineConfig.h"
 
@@ -68,8 +69,8 @@ public:
 private:
     void setBandWindows (float sharpness) noexcept;
     void updateBallistics (float attackScale, float releaseScale) noexcept;
-    void bandMeans (const std::vector<float>& power, const std::vector<int>& lo, const std::vector<int>& hi,
-        const std::vector<double>& inv, float* out) noexcept;
+    void bandMeans (const AlignedVector<float>& power, const AlignedVector<int>& lo, const AlignedVector<int>& hi,
+        const AlignedVector<double>& inv, float* out) noexcept;
     void boxSmooth (const float* in, float* out, int halfBands, int passes) noexcept; // in may equal out
     float presenceAt (double hz) const noexcept;
     template <int count>
@@ -95,23 +96,23 @@ private:
     float gateValue = 1.0f;
 
     // band grid and windows
-    std::vector<double> bandFreq, narrowInv, wideInv;
-    std::vector<float> bandCorrDb, presenceBand, smallBias;
-    std::vector<int> narrowLo, narrowHi, wideLo, wideHi, bandCurveBin;
+    AlignedVector<double> bandFreq, narrowInv, wideInv;
+    AlignedVector<float> bandCorrDb, presenceBand, smallBias;
+    AlignedVector<int> narrowLo, narrowHi, wideLo, wideHi, bandCurveBin;
 
     // band state
-    std::vector<float> narrowDb, wideDb, narrowSm, wideSm, narrowLower, wideLower;
-    std::vector<float> modulation, excess, amount, cut, gainDb;
-    std::vector<float> floorDb, overDb; // per frame: the level a band is measured against, its excess after the knee
-    std::vector<int> hold;
-    std::vector<double> bandPrefix;
+    AlignedVector<float> narrowDb, wideDb, narrowSm, wideSm, narrowLower, wideLower;
+    AlignedVector<float> modulation, excess, amount, cut, gainDb;
+    AlignedVector<float> floorDb, overDb; // per frame: the level a band is measured against, its excess after the knee
+    AlignedVector<int> hold;
+    AlignedVector<double> bandPrefix;
 
     // per bin
-    std::vector<int> binBand, bandBins; // band of each bin; first bin of each band (and one past the last)
-    int longRunsFrom = 0;               // first bin from which every band with bins spans eight or more
-    std::vector<float> binFrac, presenceBins, slowPower, fastPower, binDb;
-    std::vector<double> binPrefix;
-    std::vector<float> amountBins, gainBins;
+    AlignedVector<int> binBand, bandBins; // band of each bin; first bin of each band (and one past the last)
+    int longRunsFrom = 0;                 // first bin from which every band with bins spans eight or more
+    AlignedVector<float> binFrac, presenceBins, slowPower, fastPower, binDb;
+    AlignedVector<double> binPrefix;
+    AlignedVector<float> amountBins, gainBins;
 };
 
 } // namespace reso

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include <vector>
 
 namespace reso::fft
@@ -18,8 +19,8 @@ struct StageTwiddles
 // FftKernel.h).
 struct Layout
 {
-    int half = 0;                          // M = N / 2, the length of the complex transform
-    int stageCount = 0;                    // radix-4 steps while the remaining length is at least 4, then radix 2
+    int half = 0;       // M = N / 2, the length of the complex transform
+    int stageCount = 0; // radix-4 steps while the remaining length is at least 4, then radix 2
     const StageTwiddles* stages = nullptr;
     const float *splitCos = nullptr, *splitSin = nullptr; // cos, sin (-2 pi k / N), k = 0 .. N/2
 };
@@ -29,7 +30,7 @@ struct Tables
 {
     Layout layout;
     std::vector<StageTwiddles> stages;
-    std::vector<float> twiddles, splitCos, splitSin;
+    AlignedVector<float> twiddles, splitCos, splitSin;
 };
 
 // The work buffer holds the real parts of the packed samples, a gap, then the imaginary parts. The gap keeps the
@@ -44,9 +45,9 @@ struct Kernel
     void (*forward) (const Layout&, const float* input, float* re, float* im, float* work) noexcept = nullptr;
     void (*inverse) (const Layout&, const float* re, const float* im, float* output, float* work) noexcept = nullptr;
     void (*forwardWindowed) (const Layout&, const float* ring, int start, const float* window, float* re, float* im,
-                             float* work) noexcept = nullptr;
+        float* work) noexcept = nullptr;
     void (*inverseAdding) (const Layout&, const float* re, const float* im, const float* window, float gain,
-                           float* ring, int start, float* scratch, float* work) noexcept = nullptr;
+        float* ring, int start, float* scratch, float* work) noexcept = nullptr;
 };
 
 Kernel baselineKernel() noexcept;

@@ -65,8 +65,8 @@ float NotchMask::strength (float levelDb, const BlockControls& controls, const E
     return u * u * (3.0f - 2.0f * u);
 }
 
-RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& controls, int firstBin, int lastBin,
-    const float* amountPerBin, const float* presencePerBin) noexcept
+RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, const BlockControls& controls,
+    int firstBin, int lastBin, const float* amountPerBin, const float* presencePerBin) noexcept
 {
     std::fill (rawGains.begin(), rawGains.end(), 0.0f);
     finalValidFlag = false;
@@ -105,7 +105,7 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
     for (int p = 0; p < (peaks != nullptr ? count : 0); ++p)
     {
         const PeakRecord& peak = peaks[p];
-        if (peak.isProtected || ! std::isfinite (peak.fracBin))
+        if (peak.isProtected || !std::isfinite (peak.fracBin))
             continue;
 
         const float strengthValue = strength (peak.levelDb, controls, config);
@@ -124,14 +124,14 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
             depth = strengthValue * fallbackDepth * config.fallbackDepthDb * hardFactor;
         }
 
-        if (! (depth >= 0.01f))
+        if (!(depth >= 0.01f))
             continue;
 
         const float halfWidth = std::max (peak.widthBins * widthFactor, config.notchMinHalfWidthBins);
         const float flat = std::min (peak.widthBins * config.notchFlatFraction, 0.6f * halfWidth);
         const float from = std::max ((float) lo, std::floor (peak.fracBin - halfWidth));
         const float to = std::min ((float) hi, std::ceil (peak.fracBin + halfWidth));
-        if (! (from <= to))
+        if (!(from <= to))
             continue;
         // a flat top, then a raised-cosine flank down to 0 at halfWidth
         const float centre = peak.fracBin, slope = halfWidth - flat;
@@ -149,9 +149,8 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
         // a three-tap average that may only deepen a bin; at the ends of the bin range the end bin stands in
         // for its missing neighbour
         float* smoothed = scratch.data();
-        const auto smooth = [raw] (int j, float left, float right) {
-            return fastmath::minOf (raw[j], 0.25f * left + 0.5f * raw[j] + 0.25f * right);
-        };
+        const auto smooth = [raw] (int j, float left, float right)
+        { return fastmath::minOf (raw[j], 0.25f * left + 0.5f * raw[j] + 0.25f * right); };
         const int last = bins - 1;
         smoothed[lo] = smooth (lo, raw[std::max (lo - 1, 0)], raw[std::min (lo + 1, last)]);
         for (int j = lo + 1; j < hi; ++j)
@@ -168,7 +167,7 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
     float* current = currentGains.data();
     const bool ballistics = config.notchBallisticsOn;
     const bool slew = config.notchSlewOn;
-    if (! ballistics && ! slew)
+    if (!ballistics && !slew)
     {
         std::copy (raw + lo, raw + std::max (hi + 1, lo), current + lo);
         return;
@@ -213,7 +212,7 @@ RESO_VECTOR_CLONES void NotchMask::combine (const float* bandGains, int firstBin
 
 void NotchMask::copyFrom (const NotchMask& other) noexcept
 {
-    const auto copy = [] (const std::vector<float>& from, std::vector<float>& to)
+    const auto copy = [] (const AlignedVector<float>& from, AlignedVector<float>& to)
     { std::copy_n (from.begin(), std::min (from.size(), to.size()), to.begin()); };
     copy (other.rawGains, rawGains);
     copy (other.currentGains, currentGains);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "BlockControls.h"
 #include "EngineConfig.h"
 #include "PeakRecord.h"
@@ -57,7 +58,7 @@ private:
     double framePeriodMs = 0.0;
     float attackCoeff = 1.0f, releaseCoeff = 1.0f, slewDb = 0.0f;
     float cachedAttackScale = 1.0f, cachedReleaseScale = 1.0f;
-    std::vector<float> rawGains, currentGains, scratch, finalGains;
+    AlignedVector<float> rawGains, currentGains, scratch, finalGains;
     bool finalValidFlag = false;
 };
 

@@ -57,6 +57,7 @@ void PitchGuard::prepare (double sampleRate, const EngineConfig& config)
 
     if (!isEnabled)
     {
+        stageLines.clear();
         hann.clear();
         history.clear();
         frame.clear();
@@ -91,6 +92,7 @@ void PitchGuard::prepare (double sampleRate, const EngineConfig& config)
     rate = sampleRate / decimationFactor;
     for (int d = decimationFactor; d > 1; d /= 2)
         ++numStages;
+    stageLines.assign ((size_t) numStages * lineLength, 0.0f);
 
     // last stage: 31-tap Blackman-windowed half-band sinc, normalised to unity gain at DC
     double tapSum = 0.0;
@@ -179,11 +181,9 @@ void PitchGuard::prepare (double sampleRate, const EngineConfig& config)
 
 void PitchGuard::reset() noexcept
 {
-    for (auto& stage : stages)
-    {
-        stage.tail.fill (0.0f);
-        stage.phase = false;
-    }
+    std::fill (stageLines.begin(), stageLines.end(), 0.0f);
+    stageWrite.fill (stageHistory);
+    stagePhase.fill (false);
     std::fill (history.begin(), history.end(), 0.0f);
     historyWrite = decimatedCount = hopCounter = 0;
     pending = false;
@@ -212,6 +212,18 @@ bool PitchGuard::push (float sample) noexcept
     return true;
 }
 
+float* PitchGuard::stageInput (int s, int count) noexcept
+{
+    float* line = stageLines.data() + (size_t) s * lineLength;
+    int& write = stageWrite[(size_t) s];
+    if (write + count > lineLength)
+    {
+        std::copy (line + write - stageHistory, line + write, line);
+        write = stageHistory;
+    }
+    return line + write;
+}
+
 RESO_VECTOR_CLONES void PitchGuard::pushBlock (const float* samples, int count) noexcept
 {
     if (!isEnabled)
@@ -219,23 +231,27 @@ RESO_VECTOR_CLONES void PitchGuard::pushBlock (const float* samples, int count) 
 
     for (int done = 0; done < count; done += blockSize)
     {
-        // each half-band stage keeps every second sample it is given (the first one it is given, then every
-        // other); its filter reads the stage's last samples and the new ones laid out in a line
-        const float* in = samples + done;
         int available = std::min (blockSize, count - done);
+        if (numStages == 0)
+        {
+            takeDecimated (samples + done, available);
+            continue;
+        }
+
+        // each half-band stage keeps every second sample it is given (the first one it is given, then every
+        // other); its filter reads the stage's line, where the samples given before lie just before the new ones
+        std::copy (samples + done, samples + done + available, stageInput (0, available));
         for (int s = 0; s < numStages; ++s)
         {
-            Stage& stage = stages[(size_t) s];
-            std::array<float, stageHistory + blockSize> line;
-            std::copy (stage.tail.begin(), stage.tail.end(), line.begin());
-            std::copy (in, in + available, line.begin() + stageHistory);
-            const float* x = line.data() + stageHistory; // x[i - k] is the input k samples before the i-th new one
-
-            const int firstKept = stage.phase ? 1 : 0;
+            const int firstKept = stagePhase[(size_t) s] ? 1 : 0;
             const int produced = (available - firstKept + 1) / 2;
-            float* out = stageOutput.data();
-            if (s == numStages - 1)
+            const bool lastStage = s == numStages - 1;
+            const float* x = stageLines.data() + (size_t) s * lineLength + stageWrite[(size_t) s]; // the first new one
+            float* out = lastStage ? stageOutput.data() : stageInput (s + 1, produced);
+
+            if (lastStage)
             {
+                // the long filter, the last stage's
                 const float centre = longCentre;
                 for (int j = 0; j < produced; ++j)
                 {
@@ -255,34 +271,40 @@ RESO_VECTOR_CLONES void PitchGuard::pushBlock (const float* samples, int count) 
                 }
             }
 
-            std::copy (line.begin() + available, line.begin() + available + stageHistory, stage.tail.begin());
-            stage.phase = stage.phase != ((available & 1) != 0);
-            in = stageOutput.data();
+            stageWrite[(size_t) s] += available;
+            stagePhase[(size_t) s] = stagePhase[(size_t) s] != ((available & 1) != 0);
             available = produced;
         }
-
-        for (int i = 0; i < available; ++i)
-            if (takeDecimated (in[i]))
-            {
-                finishAnalysis(); // an earlier one not yet run goes first
-                pending = true;
-                pendingPart = 0;
-                pendingFrameEnd = historyWrite;
-                pendingLowProtectOff = lowProtectOff;
-            }
+        takeDecimated (stageOutput.data(), available);
     }
 }
 
-bool PitchGuard::takeDecimated (float x) noexcept
+void PitchGuard::takeDecimated (const float* samples, int count) noexcept
 {
-    history[(size_t) historyWrite] = x;
-    historyWrite = (historyWrite + 1) & historyMask;
-    if (decimatedCount < length)
-        ++decimatedCount;
-    if (++hopCounter < hopSize)
-        return false;
-    hopCounter = 0;
-    return decimatedCount >= length;
+    // hop by hop: the samples up to the end of the current hop go into the history ring, and an analysis falls
+    // due at that end once the history holds a whole frame
+    for (int taken = 0; taken < count;)
+    {
+        const int step = std::min (count - taken, hopSize - hopCounter);
+        forEachRun (historyWrite, step, historyMask + 1,
+            [&] (int from, int runLength, int offset)
+            { std::copy (samples + taken + offset, samples + taken + offset + runLength, history.data() + from); });
+        historyWrite = (historyWrite + step) & historyMask;
+        decimatedCount = std::min (length, decimatedCount + step);
+        hopCounter += step;
+        taken += step;
+        if (hopCounter < hopSize)
+            continue;
+        hopCounter = 0;
+        if (decimatedCount >= length)
+        {
+            finishAnalysis(); // an earlier one not yet run goes first
+            pending = true;
+            pendingPart = 0;
+            pendingFrameEnd = historyWrite;
+            pendingLowProtectOff = lowProtectOff;
+        }
+    }
 }
 
 void PitchGuard::advanceAnalysis() noexcept
@@ -446,48 +468,10 @@ RESO_VECTOR_CLONES void PitchGuard::analyseExcess() noexcept
     }
 }
 
-float PitchGuard::slowParabolaOffset (int i) const noexcept
+RESO_VECTOR_CLONES HarmonicMatch PitchGuard::countHarmonics (double f0) noexcept
 {
-    const float a = slow[(size_t) i - 1], b = slow[(size_t) i], c = slow[(size_t) i + 1];
-    const float curve = a - 2.0f * b + c;
-    if (!(curve < -1e-9f))
-        return 0.0f;
-    return std::clamp ((a - c) / (2.0f * curve), -0.5f, 0.5f);
-}
-
-RESO_VECTOR_CLONES int PitchGuard::countHarmonics (double f0, int& lo, int& hi) noexcept
-{
-    std::fill (slot.begin(), slot.end(), -1);
-    lo = INT_MAX;
-    hi = 0;
-    int matched = 0;
-    harmonicNumbers (candidateHz.data(), candidateCount, f0, (int) slot.size() - 1, cfg.pitchToleranceRel,
-                     (double) cfg.pitchToleranceBins * pw, harmonicOf.data());
-
-    for (int i = 0; i < candidateCount; ++i)
-    {
-        const int h = harmonicOf[(size_t) i];
-        if (h == 0)
-            continue;
-        int& s = slot[(size_t) h];
-        if (s < 0)
-        {
-            lo = std::min (lo, h);
-            hi = std::max (hi, h);
-            ++matched;
-            s = i;
-        }
-        else if (candidates[(size_t) i].levelDb > candidates[(size_t) s].levelDb)
-        {
-            s = i;
-        }
-    }
-    return matched;
-}
-
-bool PitchGuard::seriesDenseEnough (int matched, int lo, int hi) const noexcept
-{
-    return !((float) (hi - lo + 1) * cfg.harmonicDensity > (float) matched);
+    return matchHarmonics (candidates.data(), candidateHz.data(), candidateCount, f0, (int) slot.size() - 1,
+        cfg.pitchToleranceRel, (double) cfg.pitchToleranceBins * pw, harmonicOf.data(), slot.data());
 }
 
 // In two halves: the first collects the candidates, runs the sub-bass pass and the main pass for the first half
@@ -497,7 +481,7 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
 {
     const int topHarmonic = (int) slot.size() - 1;
     const bool restricted = lowProtectOff && cfg.subBassLimitHz > 0.0f;
-    if (! firstHalf)
+    if (!firstHalf)
     {
         if (cfg.pitchHarmonicsOn != 0 && candidateCount >= cfg.pitchMinCount)
             mainHarmonicPass ((candidateCount + 1) / 2, candidateCount, restricted);
@@ -513,27 +497,29 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
     const float* E = excess.data();
     const float minDb = cfg.pitchCandidateMinDb;
     weakest.forget();
-    forEachLocalMaximum (E, first + 1, last - 1, [E, minDb] (int i) { return E[i] >= minDb; }, [&] (int i) {
-        const float e = E[i];
-        const Candidate candidate{ i, (float) ((i + slowParabolaOffset (i)) * pw), e };
-        if (candidateCount < maxCandidates)
+    forEachLocalMaximum (
+        E, first + 1, last - 1, [E, minDb] (int i) { return E[i] >= minDb; },
+        [&] (int i)
         {
-            candidates[(size_t) candidateCount++] = candidate;
-            return;
-        }
-        const int smallest = weakest.find (maxCandidates, [this] (int k) { return candidates[(size_t) k].levelDb; });
-        if (e > candidates[(size_t) smallest].levelDb)
-        {
-            candidates[(size_t) smallest] = candidate;
-            weakest.forget();
-        }
-    });
+            const float e = E[i];
+            const Candidate candidate{ i, (float) ((i + parabolaOffset (slow.data(), i)) * pw), e };
+            if (candidateCount < maxCandidates)
+            {
+                candidates[(size_t) candidateCount++] = candidate;
+                return;
+            }
+            const int smallest =
+                weakest.find (maxCandidates, [this] (int k) { return candidates[(size_t) k].levelDb; });
+            if (e > candidates[(size_t) smallest].levelDb)
+            {
+                candidates[(size_t) smallest] = candidate;
+                weakest.forget();
+            }
+        });
     if (candidateCount < cfg.pitchMinCount)
         return;
     for (int i = 0; i < candidateCount; ++i)
         candidateHz[(size_t) i] = candidates[(size_t) i].freqHz;
-
-    int lo = 0, hi = 0;
 
     // sub-bass pass: series below subBassLimitHz consume their partials when low protect is off
     if (restricted)
@@ -545,8 +531,8 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
                 const double f0 = (double) candidates[(size_t) c].freqHz / divisor;
                 if (!(f0 >= cfg.pitchMinFundamentalHz && f0 < cfg.subBassLimitHz))
                     continue;
-                const int matched = countHarmonics (f0, lo, hi);
-                if (matched < cfg.pitchMinCount || !seriesDenseEnough (matched, lo, hi))
+                const HarmonicMatch m = countHarmonics (f0);
+                if (m.matched < cfg.pitchMinCount || !denseEnough (m, cfg.harmonicDensity))
                     continue;
                 for (int h = 1; h <= topHarmonic; ++h)
                     if (slot[(size_t) h] >= 0)
@@ -562,17 +548,16 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
 void PitchGuard::mainHarmonicPass (int from, int to, bool restricted) noexcept
 {
     const int topHarmonic = (int) slot.size() - 1;
-    int lo = 0, hi = 0;
     for (int c = from; c < to; ++c)
         for (int divisor = 1; divisor <= 3; ++divisor)
         {
             const double f0 = (double) candidates[(size_t) c].freqHz / divisor;
             if (!(f0 >= cfg.pitchMinFundamentalHz) || (restricted && f0 < cfg.subBassLimitHz))
                 continue;
-            const int matched = countHarmonics (f0, lo, hi);
-            if (matched < cfg.pitchMinCount)
+            const HarmonicMatch m = countHarmonics (f0);
+            if (m.matched < cfg.pitchMinCount)
                 continue;
-            if (matched < cfg.harmonicDenseCount && !seriesDenseEnough (matched, lo, hi))
+            if (m.matched < cfg.harmonicDenseCount && !denseEnough (m, cfg.harmonicDensity))
                 continue;
             if (restricted)
             {
@@ -618,19 +603,22 @@ RESO_VECTOR_CLONES void PitchGuard::findPeaks() noexcept
     const float* level = effective.data();
     int kept = 0;
     weakest.forget();
-    forEachLocalMaximum (excess.data(), first + 1, last - 1, [level, minLevel] (int i) { return level[i] > minLevel; }, [&] (int i) {
-        if (kept < capacity)
+    forEachLocalMaximum (
+        excess.data(), first + 1, last - 1, [level, minLevel] (int i) { return level[i] > minLevel; },
+        [&] (int i)
         {
-            peakCandidates[(size_t) kept++] = { i, level[i] };
-            return;
-        }
-        const int smallest = weakest.find (capacity, [this] (int k) { return peakCandidates[(size_t) k].levelDb; });
-        if (level[i] > peakCandidates[(size_t) smallest].levelDb)
-        {
-            peakCandidates[(size_t) smallest] = { i, level[i] };
-            weakest.forget();
-        }
-    });
+            if (kept < capacity)
+            {
+                peakCandidates[(size_t) kept++] = { i, level[i] };
+                return;
+            }
+            const int smallest = weakest.find (capacity, [this] (int k) { return peakCandidates[(size_t) k].levelDb; });
+            if (level[i] > peakCandidates[(size_t) smallest].levelDb)
+            {
+                peakCandidates[(size_t) smallest] = { i, level[i] };
+                weakest.forget();
+            }
+        });
 
     // the 5-bin mean of the excess, for the width walks (in the frame buffer, free after the transform)
     float* mean5 = frame.data();
@@ -647,7 +635,7 @@ RESO_VECTOR_CLONES void PitchGuard::findPeaks() noexcept
     for (int n = 0; n < kept; ++n)
     {
         const int i = peakCandidates[(size_t) n].bin;
-        const double freqHz = (i + slowParabolaOffset (i)) * pw;
+        const double freqHz = (i + parabolaOffset (slow.data(), i)) * pw;
 
         // width: 3 dB walk on the 5-bin mean of the excess
         const float limit = mean5[i] - 3.0f;

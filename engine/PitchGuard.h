@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "EngineConfig.h"
+#include "Harmonics.h"
 #include "RealFft.h"
 #include "Scan.h"
 
@@ -87,12 +89,6 @@ private:
     static constexpr int maxStages = 8;
     static constexpr int maxCandidates = 48;
 
-    struct Stage
-    {
-        std::array<float, stageHistory> tail{}; // the last samples given to the stage, oldest first
-        bool phase = false;                      // the next sample given is dropped
-    };
-
     struct Candidate
     {
         int bin = 0;
@@ -106,8 +102,11 @@ private:
         float levelDb = 0.0f;
     };
 
-    // Takes one decimated sample into the history; true when it completes a frame that is due for analysis.
-    bool takeDecimated (float x) noexcept;
+    // The place in stage s's line for count more samples (its last samples moved back to the line's start
+    // when they would not fit).
+    float* stageInput (int s, int count) noexcept;
+    // Takes count decimated samples into the history, noting each analysis that falls due among them.
+    void takeDecimated (const float* samples, int count) noexcept;
     static constexpr int analysisParts = 4;
     void analysePart (int part) noexcept;
     void analyseSpectra() noexcept;
@@ -115,9 +114,8 @@ private:
     void trackHarmonics (bool firstHalf) noexcept;
     void mainHarmonicPass (int from, int to, bool restricted) noexcept;
     void findPeaks() noexcept;
-    int countHarmonics (double f0, int& lo, int& hi) noexcept;
-    bool seriesDenseEnough (int matched, int lo, int hi) const noexcept;
-    float slowParabolaOffset (int i) const noexcept;
+    // Matches the candidates to the harmonics of f0 (slot: the candidate taken as each harmonic, or -1).
+    HarmonicMatch countHarmonics (double f0) noexcept;
     float meanExcess5 (int k) const noexcept;
 
     EngineConfig cfg;
@@ -126,11 +124,17 @@ private:
 
     // decimator
     static constexpr int blockSize = 256; // input samples per pass through the half-band stages
-    std::array<float, blockSize / 2> stageOutput{};
+    // per stage, lineLength floats: the samples given to it, oldest first, in a line that takes two passes or
+    // more before its last stageHistory samples move back to its start (the stage before writes its output
+    // straight there)
+    static constexpr int lineLength = stageHistory + 2 * blockSize;
+    AlignedVector<float> stageLines;
+    std::array<int, maxStages> stageWrite{};        // per stage: where its next sample goes in its line
+    std::array<bool, maxStages> stagePhase{};       // per stage: the next sample given is dropped
+    std::array<float, blockSize / 2> stageOutput{}; // the last stage's output
     int decimationFactor = 1;
     double rate = 0.0;
     int numStages = 0;
-    std::array<Stage, maxStages> stages{};
     float longCentre = 0.0f;
     std::array<float, longHalfLength / 2 + 1> longTaps{}; // offsets 1, 3, .., 15
 
@@ -138,7 +142,7 @@ private:
     int length = 0, hopSize = 0, spectrumBins = 0, maxBin = 0, first = 0, last = -1, lowBandTop = 0;
     int spectraTop = 0; // highest bin whose fast and slow spectra anything reads
     double pw = 0.0;
-    std::vector<float> hann, history, frame, re, im;
+    AlignedVector<float> hann, history, frame, re, im;
     int historyMask = 0, historyWrite = 0, decimatedCount = 0, hopCounter = 0;
 
     // an analysis that fell due and has not run: where its frame ends in the history, and the low-protect
@@ -146,12 +150,12 @@ private:
     bool pending = false, pendingLowProtectOff = false;
     int pendingFrameEnd = 0, pendingPart = 0;
     RealFft fft;
-    std::vector<int> outerLo, outerHi, innerLo, innerHi;
+    AlignedVector<int> outerLo, outerHi, innerLo, innerHi;
 
     // spectra and tracking
     float fastCoefficient = 1.0f, slowCoefficient = 1.0f, riseStep = 0.0f, fallStep = 0.0f;
-    std::vector<float> fast, slow, excess, tracked, effective;
-    std::vector<double> prefixFast, prefixSlow;
+    AlignedVector<float> fast, slow, excess, tracked, effective;
+    AlignedVector<double> prefixFast, prefixSlow;
     int analysisCount = 0;
 
     // harmonic series
@@ -160,8 +164,8 @@ private:
     std::array<int, maxCandidates> harmonicOf{};     // per f0 tried: the harmonic each candidate lies on, or 0
     std::array<std::uint8_t, maxCandidates> used{};
     int candidateCount = 0;
-    std::vector<int> slot;
-    std::vector<int> holdCounters;
+    AlignedVector<int> slot;
+    AlignedVector<int> holdCounters;
     int holdFrameCount = 1;
 
     // peaks

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "FftTables.h"
 
 #include <memory>
@@ -38,7 +39,7 @@ public:
     // The inverse added into a ring of 2N samples: ring[(start + j) mod 2N] += window[j] * y[j] * gain, y being
     // what inverse gives, without storing y (bit for bit the same sums); scratch: N floats of room.
     void inverseAdding (const float* re, const float* im, const float* window, float gain, float* ring, int start,
-                        float* scratch) noexcept;
+        float* scratch) noexcept;
 
     // Whether the two calls above take a ring position: a multiple of 16 (and N at least 16).
     bool ringPositionFits (int start) const noexcept { return n >= 16 && start % 16 == 0; }
@@ -53,7 +54,7 @@ private:
     int n = 0;
     std::shared_ptr<const fft::Tables> tables;
     fft::Kernel kernel;
-    std::vector<float> work;
+    AlignedVector<float> work;
 };
 
 } // namespace reso

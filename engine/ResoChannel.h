@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "AnalysisSnapshot.h"
 #include "BandGainComputer.h"
 #include "BlockControls.h"
@@ -122,12 +123,12 @@ private:
 
     RealFft fft;
     // the input ring holds the last N samples; the one a new sample replaces is the dry signal delayed by N
-    std::vector<float> window, inputRing, overlapAdd, frame, re, im, levelDb;
-    std::vector<float> dryScratch, wetScratch, sideScratch; // one hop of samples each
-    std::vector<float> gainLinear;                           // the applied curve as linear gains
-    bool gainLinearStale = true;                             // the curve changed since they were made
+    AlignedVector<float> window, inputRing, overlapAdd, frame, re, im, levelDb;
+    AlignedVector<float> dryScratch, wetScratch, sideScratch; // one hop of samples each
+    AlignedVector<float> gainLinear;                          // the applied curve as linear gains
+    bool gainLinearStale = true;                              // the curve changed since they were made
     // energy of each hop of samples in the ring, for the level gate's mean square
-    std::vector<double> hopEnergy;
+    AlignedVector<double> hopEnergy;
 
     // analysis
     SpectralDetector detector;
@@ -136,7 +137,7 @@ private:
     NotchMask notchMask;
     SensitivityCurve sensitivity;
     std::vector<PeakRecord> peaks;
-    std::vector<float> protectedBandGains;
+    AlignedVector<float> protectedBandGains;
     float smoothedHarmonicity = 0.0f, harmonicityCoefficient = 1.0f, protectBlend = 1.0f;
     bool levelGateOn = false;
 
@@ -147,7 +148,7 @@ private:
     // focus weighting
     bool focusActive = false;
     float cachedFocusLow = -1.0f, cachedFocusHigh = -1.0f;
-    std::vector<float> focusWeight, weightedCurve;
+    AlignedVector<float> focusWeight, weightedCurve;
     const float* lastApplied = nullptr;
 
     bool analysisOff = false;

@@ -25,17 +25,21 @@ constexpr float quarterPi = 0.785398163397448f;
 struct ScopedFlushDenormals
 {
 #if RESO_HAS_MXCSR
-    ScopedFlushDenormals() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | 0x8040u); }
+    ScopedFlushDenormals() noexcept
+        : saved (_mm_getcsr())
+    {
+        _mm_setcsr (saved | 0x8040u);
+    }
     ~ScopedFlushDenormals() { _mm_setcsr (saved); }
     unsigned int saved;
 #elif RESO_HAS_FPCR
     // FZ, bit 24 of the floating-point control register
     ScopedFlushDenormals() noexcept
     {
-        asm volatile ("mrs %0, fpcr" : "=r"(saved));
-        asm volatile ("msr fpcr, %0" : : "r"(saved | (1ull << 24)));
+        asm volatile("mrs %0, fpcr" : "=r"(saved));
+        asm volatile("msr fpcr, %0" : : "r"(saved | (1ull << 24)));
     }
-    ~ScopedFlushDenormals() { asm volatile ("msr fpcr, %0" : : "r"(saved)); }
+    ~ScopedFlushDenormals() { asm volatile("msr fpcr, %0" : : "r"(saved)); }
     unsigned long long saved;
 #endif
 };
@@ -85,6 +89,7 @@ void ResoEngine::resetStereoState() noexcept
     sinAngle = std::sin (angle);
     std::fill (cosRing.begin(), cosRing.end(), cosAngle);
     std::fill (sinRing.begin(), sinRing.end(), sinAngle);
+    unturnedSamples = angle == 0.0f ? n : 0;
     ringWrite = 0;
     transitionCounter = 0;
 }
@@ -124,7 +129,7 @@ void ResoEngine::process (float* left, float* right, int numSamples) noexcept
         trimGain = targetTrim;
         trimSnap = false;
     }
-    const bool trimActive = ! (trimGain == 1.0f && targetTrim == 1.0f);
+    const bool trimActive = !(trimGain == 1.0f && targetTrim == 1.0f);
 
     if (numSamples <= 0 || left == nullptr || n <= 0)
         return;
@@ -154,7 +159,8 @@ void ResoEngine::processMono (float* samples, int numSamples, float targetTrim, 
 
 // The matrix at the input: each sample rotated by the angle, which moves towards the target by at most maxStep
 // per sample; the angle of every sample is kept for the output.
-RESO_VECTOR_CLONES void ResoEngine::matrixIn (const float* l, const float* r, int count, float target, bool link) noexcept
+RESO_VECTOR_CLONES void ResoEngine::matrixIn (
+    const float* l, const float* r, int count, float target, bool link) noexcept
 {
     float* a = in0.data();
     float* b = in1.data();
@@ -226,22 +232,23 @@ RESO_VECTOR_CLONES void ResoEngine::matrixOut (float* l, float* r, int count) no
     // the angles of these samples go into the ring, those of the samples N earlier come out in their place
     float* c = cosBuf.data();
     float* s = sinBuf.data();
-    forEachRun ((int) (ringWrite & ringMask), count, n, [&] (int from, int length, int offset) {
-        float* cosines = cosRing.data() + from;
-        float* sines = sinRing.data() + from;
-        for (int i = 0; i < length; ++i)
+    forEachRun ((int) (ringWrite & ringMask), count, n,
+        [&] (int from, int length, int offset)
         {
-            std::swap (cosines[i], c[offset + i]);
-            std::swap (sines[i], s[offset + i]);
-        }
-    });
+            float* cosines = cosRing.data() + from;
+            float* sines = sinRing.data() + from;
+            for (int i = 0; i < length; ++i)
+            {
+                std::swap (cosines[i], c[offset + i]);
+                std::swap (sines[i], s[offset + i]);
+            }
+        });
     ringWrite += count;
     turnBack (out0.data(), out1.data(), c, s, l, r, count);
 }
 
-RESO_VECTOR_CLONES void ResoEngine::turnBack (const float* __restrict a, const float* __restrict b, const float* __restrict c,
-                                              const float* __restrict s, float* __restrict l, float* __restrict r,
-                                              int count) noexcept
+RESO_VECTOR_CLONES void ResoEngine::turnBack (const float* __restrict a, const float* __restrict b,
+    const float* __restrict c, const float* __restrict s, float* __restrict l, float* __restrict r, int count) noexcept
 {
     // every value loaded before the select, and one select per loop: otherwise GCC makes a branch of it and
     // the loop does not vectorise
@@ -302,11 +309,27 @@ void ResoEngine::processStereo (float* left, float* right, int numSamples, float
         float* l = left + done;
         float* r = right + done;
 
-        // bad samples are cleaned per channel before the matrix, so one bad channel never spoils the other
-        matrixIn (l, r, count, target, link);
-
-        ch0.processSamples (in0.data(), out0.data(), count, link ? side.data() : nullptr);
-        ch1.processSamples (in1.data(), out1.data(), count, nullptr);
+        // unturned, with only unturned samples in the rings, the matrix passes every sample as it is: the
+        // channels then work on the host's buffers (they clean the samples themselves)
+        const bool passThrough = angle == 0.0f && target == 0.0f && unturnedSamples >= n;
+        if (passThrough)
+        {
+            if (link)
+                for (int i = 0; i < count; ++i)
+                    side[(size_t) i] = 0.5f * (sanitise (l[i]) + sanitise (r[i]));
+            ch0.processSamples (l, l, count, link ? side.data() : nullptr);
+            ch1.processSamples (r, r, count, nullptr);
+        }
+        else
+        {
+            // bad samples are cleaned per channel before the matrix, so one bad channel never spoils the other
+            // (the angle only moves towards the target: at 0 before and after, it turned none of these samples)
+            const bool unturned = angle == 0.0f;
+            matrixIn (l, r, count, target, link);
+            unturnedSamples = unturned && angle == 0.0f ? unturnedSamples + count : 0;
+            ch0.processSamples (in0.data(), out0.data(), count, link ? side.data() : nullptr);
+            ch1.processSamples (in1.data(), out1.data(), count, nullptr);
+        }
 
         if (ch0.hopDue())
         {
@@ -346,7 +369,15 @@ void ResoEngine::processStereo (float* left, float* right, int numSamples, float
             }
         }
 
-        matrixOut (l, r, count);
+        if (passThrough)
+        {
+            ringWrite += count; // the angles of these samples, all 0, would replace angles of 0
+            unturnedSamples += count;
+        }
+        else
+        {
+            matrixOut (l, r, count);
+        }
         if (trimActive)
             applyTrim (l, r, count, targetTrim);
 

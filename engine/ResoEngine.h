@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "BlockControls.h"
 #include "EngineConfig.h"
 #include "ResoChannel.h"
@@ -46,7 +47,7 @@ private:
     void matrixOut (float* left, float* right, int count) noexcept;
     // left, right = (a, b) turned back by the angle whose cosine and sine are c, s (not where s is 0)
     static void turnBack (const float* __restrict a, const float* __restrict b, const float* __restrict c,
-                          const float* __restrict s, float* __restrict left, float* __restrict right, int count) noexcept;
+        const float* __restrict s, float* __restrict left, float* __restrict right, int count) noexcept;
     void applyTrim (float* left, float* right, int count, float targetTrim) noexcept;
 
     ResoChannel channels[2];
@@ -64,10 +65,12 @@ private:
     float angle = 0.0f, maxStep = 0.0f;
     float cosAngle = 1.0f, sinAngle = 0.0f; // of the current angle
     int transitionCounter = 0;
-    std::vector<float> cosRing, sinRing;
+    AlignedVector<float> cosRing, sinRing;
+    // how many of the latest samples went through the matrix unturned (from N on, the rings hold no turn)
+    std::int64_t unturnedSamples = 0;
     std::int64_t ringWrite = 0;
     std::int64_t ringMask = 0;
-    std::vector<float> in0, in1, out0, out1, side, cosBuf, sinBuf;
+    AlignedVector<float> in0, in1, out0, out1, side, cosBuf, sinBuf;
 };
 
 } // namespace reso

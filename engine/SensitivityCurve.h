@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "BlockControls.h"
 
 #include <vector>
@@ -41,8 +42,8 @@ public:
 private:
     int bins = 0;
     double rate = 48000.0;
-    std::vector<float> curve;
-    std::vector<double> cosines; // 1 - cos w per bin
+    AlignedVector<float> curve;
+    AlignedVector<double> cosines; // 1 - cos w per bin
     BandControl cache[5];
     bool cacheValid = false;
     bool isActive = false;

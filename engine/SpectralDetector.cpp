@@ -19,7 +19,7 @@ namespace
 // Converts a non-negative double index estimate to int without overflow.
 int clampedIndex (double x, int limit) noexcept
 {
-    if (! (x > -1.0))
+    if (!(x > -1.0))
         return -1;
     return (int) std::min (x, (double) limit);
 }
@@ -40,7 +40,8 @@ std::shared_ptr<const BaselineWindows> sharedWindows (std::shared_ptr<const Base
     for (const auto& weak : cache)
         if (auto live = weak.lock(); live != nullptr && *live == *made)
             return live;
-    cache.erase (std::remove_if (cache.begin(), cache.end(), [] (const auto& weak) { return weak.expired(); }), cache.end());
+    cache.erase (
+        std::remove_if (cache.begin(), cache.end(), [] (const auto& weak) { return weak.expired(); }), cache.end());
     cache.push_back (made);
     return made;
 }
@@ -95,7 +96,7 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     }
 
     sideLimitFrom = 0;
-    while (sideLimitFrom < bins && ! (config.sideLimitFromHz <= sideLimitFrom * binWidth))
+    while (sideLimitFrom < bins && !(config.sideLimitFromHz <= sideLimitFrom * binWidth))
         ++sideLimitFrom;
 
     made->ringInverse.assign ((size_t) bins, 0.0);
@@ -105,7 +106,8 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     const bool sideLimitOn = config.sideLimitDb > 0.0f;
     for (int k = 0; k < bins; ++k)
     {
-        const int oLo = outerLo[(size_t) k], oHi = outerHi[(size_t) k], iLo = innerLo[(size_t) k], iHi = innerHi[(size_t) k];
+        const int oLo = outerLo[(size_t) k], oHi = outerHi[(size_t) k], iLo = innerLo[(size_t) k],
+                  iHi = innerHi[(size_t) k];
         const int ringBins = (oHi - oLo) - (iHi - iLo);
         made->ringInverse[(size_t) k] = ringBins < 4 ? 0.0 : 1.0 / ringBins;
         made->upperInverse[(size_t) k] = oHi > iHi ? 1.0 / (oHi - iHi) : 0.0;
@@ -116,9 +118,8 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
 
     riseStep = (float) (config.excessRiseDbPerS * dt);
     fallStep = (float) (config.excessFallDbPerS * dt);
-    smoothCoefficient = config.spectrumSmoothingMs > 0.0f
-                            ? (float) (1.0 - std::exp (-1000.0 * dt / config.spectrumSmoothingMs))
-                            : 1.0f;
+    smoothCoefficient =
+        config.spectrumSmoothingMs > 0.0f ? (float) (1.0 - std::exp (-1000.0 * dt / config.spectrumSmoothingMs)) : 1.0f;
     holdDecay = (float) (config.peakHoldDecayDbPerS * dt);
     slowCoefficient = (float) (1.0 - std::exp (-1000.0 * dt / std::max (config.slowAverageMs, 1.0f)));
 
@@ -178,7 +179,7 @@ void SpectralDetector::reset() noexcept
     std::fill (harmonicFlag.begin(), harmonicFlag.end(), (std::uint8_t) 0);
     std::fill (weight.begin(), weight.end(), 1.0f);
     std::fill (slot.begin(), slot.end(), -1);
-    candidateList.fill (Candidate {});
+    candidateList.fill (Candidate{});
     used.fill (0);
     series = candidates = mostMatched = 0;
     ratio = 0.0f;
@@ -245,7 +246,8 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
     // excess over the ring baseline (the mean of the outer window without the inner one), limited above
     // sideLimitFromHz to the level over the louder side of the ring plus sideLimitDb
     const BaselineWindows& w = *windows;
-    const auto excessAt = [&] (int k, double& base) {
+    const auto excessAt = [&] (int k, double& base)
+    {
         const auto at = (size_t) k;
         const int oLo = w.outerLo[at], oHi = w.outerHi[at], iLo = w.innerLo[at], iHi = w.innerHi[at];
         base = w.ringInverse[at] == 0.0 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) * w.ringInverse[at];
@@ -260,7 +262,8 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
     };
 
     // the tracked excess follows the excess at limited rates, and restarts from 0 on held bins
-    const auto track = [&] (int k) {
+    const auto track = [&] (int k)
+    {
         using namespace fastmath;
         const float ef = E[k];
         float t = T[k];
@@ -316,15 +319,6 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
     analyseStability (levelDb);
 }
 
-float SpectralDetector::parabolaOffset (int k) const noexcept
-{
-    const float* S = smoothedDb.data();
-    const float c = S[k - 1] - 2.0f * S[k] + S[k + 1];
-    if (! (c < -1e-9f))
-        return 0.0f;
-    return std::clamp ((S[k - 1] - S[k + 1]) / (2.0f * c), -0.5f, 0.5f);
-}
-
 void SpectralDetector::addCandidate (int bin, float freqHz, float levelDb) noexcept
 {
     if (candidates < maxCandidates)
@@ -333,7 +327,8 @@ void SpectralDetector::addCandidate (int bin, float freqHz, float levelDb) noexc
         return;
     }
 
-    const int weakest = weakestCandidate.find (maxCandidates, [this] (int i) { return candidateList[(size_t) i].levelDb; });
+    const int weakest =
+        weakestCandidate.find (maxCandidates, [this] (int i) { return candidateList[(size_t) i].levelDb; });
     if (levelDb > candidateList[(size_t) weakest].levelDb)
     {
         candidateList[(size_t) weakest] = { bin, freqHz, levelDb, 0.0 };
@@ -341,32 +336,10 @@ void SpectralDetector::addCandidate (int bin, float freqHz, float levelDb) noexc
     }
 }
 
-RESO_VECTOR_CLONES SpectralDetector::Match SpectralDetector::countHarmonics (double f0) noexcept
+RESO_VECTOR_CLONES HarmonicMatch SpectralDetector::countHarmonics (double f0) noexcept
 {
-    std::fill (slot.begin(), slot.end(), -1);
-    Match m { 0, INT_MAX, 0 };
-    harmonicNumbers (candidateHz.data(), candidates, f0, config.maxHarmonic, config.harmonicToleranceRel,
-                     binWidth * config.harmonicToleranceBins, harmonicOf.data());
-
-    for (int i = 0; i < candidates; ++i)
-    {
-        const int h = harmonicOf[(size_t) i];
-        if (h == 0)
-            continue;
-        int& s = slot[(size_t) h];
-        if (s < 0)
-        {
-            m.lo = std::min (m.lo, h);
-            m.hi = std::max (m.hi, h);
-            ++m.matched;
-            s = i;
-        }
-        else if (candidateList[(size_t) i].levelDb > candidateList[(size_t) s].levelDb)
-        {
-            s = i;
-        }
-    }
-    return m;
+    return matchHarmonics (candidateList.data(), candidateHz.data(), candidates, f0, (int) slot.size() - 1,
+        config.harmonicToleranceRel, binWidth * config.harmonicToleranceBins, harmonicOf.data(), slot.data());
 }
 
 void SpectralDetector::markSeries() noexcept
@@ -403,7 +376,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
     const float minDb = config.harmonicCandidateMinDb;
     forEachLocalMaximum (
         E, first + 1, last - 1, [E, minDb] (int k) { return E[k] >= minDb; },
-        [&] (int k) { addCandidate (k, (float) ((k + parabolaOffset (k)) * binWidth), E[k]); });
+        [&] (int k) { addCandidate (k, (float) ((k + parabolaOffset (smoothedDb.data(), k)) * binWidth), E[k]); });
     if (candidates < config.harmonicMinCount)
         return;
 
@@ -417,8 +390,6 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
     }
 
     const double tolBins = binWidth * config.harmonicToleranceBins;
-    const auto denseEnough = [this] (const Match& m)
-    { return ! ((m.hi - m.lo + 1) * config.harmonicDensity > m.matched); };
 
     // sub-bass pass: series with a fundamental below the sub-bass limit claim their partials
     const bool restricted = lowProtectOff && config.subBassLimitHz > 0.0f;
@@ -430,10 +401,10 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
             for (int j = 1; j <= 3; ++j)
             {
                 const double f0 = (double) candidateList[(size_t) i].freqHz / j;
-                if (! (config.detectLowHz <= f0 && f0 < config.subBassLimitHz))
+                if (!(config.detectLowHz <= f0 && f0 < config.subBassLimitHz))
                     continue;
-                const Match m = countHarmonics (f0);
-                if (m.matched >= config.harmonicMinCount && denseEnough (m))
+                const HarmonicMatch m = countHarmonics (f0);
+                if (m.matched >= config.harmonicMinCount && denseEnough (m, config.harmonicDensity))
                     for (int s : slot)
                         if (s >= 0)
                             used[(size_t) s] = 1;
@@ -449,10 +420,10 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
             if (f0 < config.minFundamentalHz || (restricted && f0 < config.subBassLimitHz))
                 continue;
 
-            const Match m = countHarmonics (f0);
+            const HarmonicMatch m = countHarmonics (f0);
             if (m.matched < config.harmonicMinCount)
                 continue;
-            if (m.matched < config.harmonicDenseCount && ! denseEnough (m))
+            if (m.matched < config.harmonicDenseCount && !denseEnough (m, config.harmonicDensity))
                 continue;
 
             if (restricted)
@@ -460,7 +431,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
                 bool fresh = false;
                 for (int s : slot)
                     fresh = fresh || (s >= 0 && used[(size_t) s] == 0);
-                if (! fresh)
+                if (!fresh)
                     continue;
             }
 
@@ -482,14 +453,14 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
                     if (fc < lowestStretched || fc >= beyondStretched)
                         continue;
                     const double r = fc / f0;
-                    if (! (r >= 1.5 && r < config.maxHarmonic + 0.5))
+                    if (!(r >= 1.5 && r < config.maxHarmonic + 0.5))
                         continue;
                     const int h = nearestWhole (r);
                     if (h <= 1 || h > config.maxHarmonic || slot[(size_t) h] >= 0)
                         continue;
                     const double dev = fc - h * f0;
-                    const double allowed = fc * config.harmonicToleranceRel + tolBins
-                                           + (double) h * h * h * f0 * config.inharmonicity;
+                    const double allowed =
+                        fc * config.harmonicToleranceRel + tolBins + (double) h * h * h * f0 * config.inharmonicity;
                     if (dev > 0.0 && dev <= allowed)
                         slot[(size_t) h] = c;
                 }
@@ -513,7 +484,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
         {
             const bool withExcess = E[k] >= minDb;
             const bool flagged = (flag[k - 1] | flag[k] | flag[k + 1]) != 0;
-            const float target = withExcess & ! flagged ? 0.0f : 1.0f;
+            const float target = withExcess & !flagged ? 0.0f : 1.0f;
             const float w = fastmath::snapToZero (W[k] + (target - W[k]) * (withExcess ? attack : release), 1.0e-6f);
             W[k] = w;
             holds[k] = (flag[k] != 0) & (w >= threshold) ? holdLength : holds[k];
@@ -564,8 +535,8 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseStability (const float* levelDb
     }
 }
 
-RESO_VECTOR_CLONES int SpectralDetector::pickPeaks (float threshold, float knee, PeakRecord* out, int capacity,
-                                 const float* curve) noexcept
+RESO_VECTOR_CLONES int SpectralDetector::pickPeaks (
+    float threshold, float knee, PeakRecord* out, int capacity, const float* curve) noexcept
 {
     const int room = std::min (capacity, maxPickList);
     if (out == nullptr || room <= 0 || bins == 0)
@@ -576,7 +547,8 @@ RESO_VECTOR_CLONES int SpectralDetector::pickPeaks (float threshold, float knee,
     const float gate = threshold - knee / 2.0f;
     int count = 0;
 
-    const auto take = [&] (int k, float c) {
+    const auto take = [&] (int k, float c)
+    {
         if (count < room)
         {
             pickBin[(size_t) count] = k;
@@ -605,7 +577,7 @@ RESO_VECTOR_CLONES int SpectralDetector::pickPeaks (float threshold, float knee,
     for (int i = 0; i < count; ++i)
     {
         const int k = pickBin[(size_t) i];
-        const float fracBin = (float) k + parabolaOffset (k);
+        const float fracBin = (float) k + parabolaOffset (smoothedDb.data(), k);
         const float edge = E[k] - 3.0f;
 
         float left = (float) k;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AlignedVector.h"
 #include "EngineConfig.h"
+#include "Harmonics.h"
 #include "PeakRecord.h"
 #include "Scan.h"
 
@@ -18,9 +20,9 @@ namespace reso
 // prepared alike (the channels of an engine, instances at the same rate).
 struct BaselineWindows
 {
-    std::vector<int> outerLo, outerHi, innerLo, innerHi;
-    std::vector<double> ringInverse, upperInverse, lowerInverse;
-    std::vector<std::uint8_t> sideLimited;
+    AlignedVector<int> outerLo, outerHi, innerLo, innerHi;
+    AlignedVector<double> ringInverse, upperInverse, lowerInverse;
+    AlignedVector<std::uint8_t> sideLimited;
 
     bool operator== (const BaselineWindows& other) const noexcept
     {
@@ -40,9 +42,9 @@ struct BaselineWindows
 class SpectralDetector
 {
 public:
-    static constexpr int maxCandidates = 48;   // harmonic candidates per frame
-    static constexpr int maxPickList = 64;     // peaks kept per pickPeaks call
-    static constexpr int maxEdgeSearch = 48;   // bins searched on each side for a peak's -3 dB edges
+    static constexpr int maxCandidates = 48; // harmonic candidates per frame
+    static constexpr int maxPickList = 64;   // peaks kept per pickPeaks call
+    static constexpr int maxEdgeSearch = 48; // bins searched on each side for a peak's -3 dB edges
     static constexpr float maxTrackedDb = 60.0f;
 
     // Sizes all buffers for FFT size fftSize and analysis period periodSamples, then resets.
@@ -98,17 +100,12 @@ private:
         double power = 0.0;
     };
 
-    struct Match
-    {
-        int matched = 0, lo = 0, hi = 0;
-    };
-
     void analyseHarmonics() noexcept;
     void analyseStability (const float* levelDb) noexcept;
     void addCandidate (int bin, float freqHz, float levelDb) noexcept;
-    Match countHarmonics (double f0) noexcept;
+    // Matches the candidates to the harmonics of f0 (slot: the candidate taken as each harmonic, or -1).
+    HarmonicMatch countHarmonics (double f0) noexcept;
     void markSeries() noexcept;
-    float parabolaOffset (int k) const noexcept;
 
     EngineConfig config;
     int n = 0, bins = 0, period = 1;
@@ -121,23 +118,23 @@ private:
     float holdDecay = 0.0f, slowCoefficient = 1.0f;
     bool firstSmooth = true, firstHold = true;
 
-    std::vector<float> smoothedDb, peakHoldDb, slowAverageDb;
-    std::vector<float> excessDb, trackedDb, effectiveDb;
-    std::vector<double> prefix;
+    AlignedVector<float> smoothedDb, peakHoldDb, slowAverageDb;
+    AlignedVector<float> excessDb, trackedDb, effectiveDb;
+    AlignedVector<double> prefix;
 
     // harmonic analysis
-    std::vector<int> harmonicHoldCount, stabilityHoldCount;
-    std::vector<std::uint8_t> harmonicFlag;
-    std::vector<float> weight;
+    AlignedVector<int> harmonicHoldCount, stabilityHoldCount;
+    AlignedVector<std::uint8_t> harmonicFlag;
+    AlignedVector<float> weight;
     bool weightingOn = false;
     float weightAttack = 1.0f, weightRelease = 1.0f;
     int harmonicHoldLength = 1;
-    std::array<Candidate, maxCandidates> candidateList {};
-    std::array<double, maxCandidates> candidateHz {};  // their frequencies, for the harmonic matching
-    std::array<int, maxCandidates> harmonicOf {};      // per f0 tried: the harmonic each candidate lies on, or 0
+    std::array<Candidate, maxCandidates> candidateList{};
+    std::array<double, maxCandidates> candidateHz{}; // their frequencies, for the harmonic matching
+    std::array<int, maxCandidates> harmonicOf{};     // per f0 tried: the harmonic each candidate lies on, or 0
     WeakestSlot weakestCandidate;
-    std::array<std::uint8_t, maxCandidates> used {};
-    std::vector<int> slot;
+    std::array<std::uint8_t, maxCandidates> used{};
+    AlignedVector<int> slot;
     int series = 0, candidates = 0, mostMatched = 0;
     float ratio = 0.0f;
 
@@ -148,15 +145,15 @@ private:
     // stability analysis
     int stabTop = 1, stabCount = 0;
     int spanFrames = 1, voteFrames = 1, stableVotesNeeded = 1, lowHold = 1;
-    std::vector<float> levelHistory;
-    std::vector<std::uint8_t> stableFlags;
-    std::vector<int> stableVotes;
-    std::vector<double> stabilityPower; // per frame: the power of each bin of the region and its two neighbours
+    AlignedVector<float> levelHistory;
+    AlignedVector<std::uint8_t> stableFlags;
+    AlignedVector<int> stableVotes;
+    AlignedVector<double> stabilityPower; // per frame: the power of each bin of the region and its two neighbours
     std::int64_t stabilityFrame = 0;
 
     // peak picking
-    std::array<int, maxPickList> pickBin {};
-    std::array<float, maxPickList> pickValue {};
+    std::array<int, maxPickList> pickBin{};
+    std::array<float, maxPickList> pickValue{};
     WeakestSlot weakestPick;
 };
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -43,7 +44,7 @@ void prepareStereo (ResoEngine& engine, const BlockControls& controls, int fftSi
 
 // Runs a stereo signal through the engine in blocks; changeAt / after switch the controls mid-way.
 Stereo run (ResoEngine& engine, Stereo s, const BlockControls& controls, int changeAt = -1,
-            const BlockControls* after = nullptr, int block = 700)
+    const BlockControls* after = nullptr, int block = 700)
 {
     for (int start = 0; start < (int) s.left.size(); start += block)
     {
@@ -117,7 +118,7 @@ TEST (Link, AResonanceInOneChannelIsCutOnBothAlike)
     auto base = pinkNoise ((int) rate * 4, 6, 0.1f);
     auto left = base;
     addResonance (left, rate, 2500.0, 12.0, 8.0);
-    const Stereo in { left, base };
+    const Stereo in{ left, base };
 
     for (int mode : { 0, 1 })
     {
@@ -150,7 +151,7 @@ TEST (Link, ALoudRightChannelOpensTheLevelGate)
 {
     auto right = pinkNoise ((int) rate * 4, 7, 0.1f);
     addResonance (right, rate, 2500.0, 12.0, 8.0);
-    const Stereo in { std::vector<float> (right.size(), 0.0f), right };
+    const Stereo in{ std::vector<float> (right.size(), 0.0f), right };
 
     double cut[2] = {};
     for (int mode : { 0, 1 })
@@ -188,18 +189,44 @@ TEST (ModeSwitch, LeftRightToMidSideIsSeamless)
         EXPECT_LT (worstDelayedError (in.right, out.right, 2048), 1e-5f);
     }
 
-    auto jumps = [&] (bool doSwitch) {
+    auto jumps = [&] (bool doSwitch)
+    {
         ResoEngine engine;
         const auto before = controlsFor (0, 0.8f), after = controlsFor (2, 0.8f);
         prepareStereo (engine, before);
         const auto out = run (engine, in, before, doSwitch ? switchAt : -1, &after);
         float largest = 0.0f;
         for (size_t t = (size_t) switchAt; t < (size_t) switchAt + 4096 + 2048 + 4000; ++t)
-            largest = std::max ({ largest, std::abs (out.left[t] - out.left[t - 1]), std::abs (out.right[t] - out.right[t - 1]) });
+            largest = std::max (
+                { largest, std::abs (out.left[t] - out.left[t - 1]), std::abs (out.right[t] - out.right[t - 1]) });
         return largest;
     };
     EXPECT_LT (jumps (true), jumps (false) * 1.2f);
 }
+
+// Into and out of M/S, with nothing cut, the output stays the delayed input: on the way back the matrix is left
+// out only once no sample in its rings was turned.
+class ModeSwitchTransparency : public ::testing::TestWithParam<std::pair<int, int>>
+{
+};
+
+TEST_P (ModeSwitchTransparency, EverySwitchIsTheDelayedInput)
+{
+    const auto [from, to] = GetParam();
+    const auto in = correlatedNoise ((int) rate);
+    const auto before = controlsFor (from, 0.0f), after = controlsFor (to, 0.0f);
+    for (int block : { 64, 700 })
+    {
+        ResoEngine engine;
+        prepareStereo (engine, before);
+        const auto out = run (engine, in, before, 12000, &after, block);
+        EXPECT_LT (worstDelayedError (in.left, out.left, 2048), 1e-5f) << "blocks of " << block;
+        EXPECT_LT (worstDelayedError (in.right, out.right, 2048), 1e-5f) << "blocks of " << block;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, ModeSwitchTransparency,
+    ::testing::Values (std::make_pair (2, 0), std::make_pair (2, 1), std::make_pair (0, 2), std::make_pair (1, 2)));
 
 // A bad sample in one channel is cleaned before the matrix: the other channel keeps its sample.
 TEST (MidSide, ABadSampleInOneChannelLeavesTheOtherIntact)
@@ -260,7 +287,7 @@ TEST (Stereo, NoAllocationInAnyModeOrSwitch)
 // detector's windows) are made and handed out under a lock, and every engine renders as one prepared alone.
 TEST (Stereo, EnginesPreparedOnSeveralThreadsAtOnceRenderAsOnePreparedAlone)
 {
-    const Stereo input { pinkNoise ((int) rate, 41, 0.1f), pinkNoise ((int) rate, 42, 0.1f) };
+    const Stereo input{ pinkNoise ((int) rate, 41, 0.1f), pinkNoise ((int) rate, 42, 0.1f) };
     const auto controls = controlsFor (0, 0.8f);
     ResoEngine alone;
     prepareStereo (alone, controls);
@@ -271,12 +298,14 @@ TEST (Stereo, EnginesPreparedOnSeveralThreadsAtOnceRenderAsOnePreparedAlone)
     for (int i = 0; i < 4; ++i)
         engines.push_back (std::make_unique<ResoEngine>());
     for (int i = 0; i < 4; ++i)
-        threads.emplace_back ([&, i] {
-            // other sizes in between, so that tables are made, shared and let go while others are
-            ResoEngine other;
-            prepareStereo (other, controls, i % 2 == 0 ? 1024 : 4096);
-            prepareStereo (*engines[(size_t) i], controls);
-        });
+        threads.emplace_back (
+            [&, i]
+            {
+                // other sizes in between, so that tables are made, shared and let go while others are
+                ResoEngine other;
+                prepareStereo (other, controls, i % 2 == 0 ? 1024 : 4096);
+                prepareStereo (*engines[(size_t) i], controls);
+            });
     for (auto& t : threads)
         t.join();
 
