@@ -5,7 +5,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHelpers.h"
 #include "support/RecordedSnapshots.h"
-#include "visualisation/DepthTable.h"
+#include "base/DepthTable.h"
 #include "visualisation/HistoryModel.h"
 #include "visualisation/SceneBuilder.h"
 #include "visualisation/SceneRendererGL.h"

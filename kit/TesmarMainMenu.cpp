@@ -4,7 +4,7 @@
 #include "kit/Motion.h"
 #include "kit/TesmarAboutWindow.h"
 #include "kit/TesmarFonts.h"
-#include "presets/SafeWrite.h"
+#include "base/SafeWrite.h"
 
 namespace tesmar::ui
 {

@@ -1,7 +1,7 @@
 #include "panels/RailModel.h"
 
 #include "panels/Primitives.h"
-#include "visualisation/DepthTable.h"
+#include "base/DepthTable.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "BootLog.h"
 
-#include "UserData.h"
-#include "presets/SafeWrite.h"
+#include "base/UserData.h"
+#include "base/SafeWrite.h"
 
 #include <cerrno>
 #include <cstdlib>

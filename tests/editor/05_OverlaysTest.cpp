@@ -3,7 +3,7 @@
 #include "kit/Motion.h"
 #include "kit/Platform.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
+#include "base/UserData.h"
 #include "support/FakeOpener.h"
 #include "support/RendererChoice.h"
 #include "support/UiEvents.h"

@@ -2,9 +2,9 @@
 
 #include "kit/TesmarUiSettings.h"
 #include "presets/PresetFile.h"
-#include "presets/SafeRead.h"
+#include "base/SafeRead.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
+#include "base/UserData.h"
 
 #include <cmath>
 

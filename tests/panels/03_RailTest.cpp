@@ -3,7 +3,7 @@
 #include "support/GestureLog.h"
 #include "support/LayerLookup.h"
 #include "support/MouseEvents.h"
-#include "visualisation/DepthTable.h"
+#include "base/DepthTable.h"
 
 #include <gtest/gtest.h>
 

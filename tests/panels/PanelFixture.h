@@ -3,7 +3,7 @@
 #include "kit/Motion.h"
 #include "kit/TesmarValueEntry.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
+#include "base/UserData.h"
 
 #include <gtest/gtest.h>
 

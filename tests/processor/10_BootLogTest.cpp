@@ -1,6 +1,6 @@
 #include "processor/BootLog.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
+#include "base/UserData.h"
 #include "support/ProcessorHelpers.h"
 #include "support/TestDataRoot.h"
 

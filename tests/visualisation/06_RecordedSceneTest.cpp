@@ -2,7 +2,7 @@
 #include "support/ProcessorHelpers.h"
 #include "support/RecordedSnapshots.h"
 #include "support/Signals.h"
-#include "visualisation/DepthTable.h"
+#include "base/DepthTable.h"
 #include "visualisation/HistoryModel.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "GoldenFiles.h"
 #include "SceneTestStates.h"
 #include "support/RecordedSnapshots.h"
-#include "visualisation/DepthTable.h"
+#include "base/DepthTable.h"
 #include "visualisation/HistoryModel.h"
 #include "visualisation/SceneBuilder.h"
 

@@ -2,7 +2,7 @@
 
 #include "ParameterText.h"
 #include "presets/PresetLibrary.h"
-#include "processor/UserData.h"
+#include "base/UserData.h"
 
 namespace reso::render
 {

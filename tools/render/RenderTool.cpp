@@ -5,7 +5,7 @@
 #include "PresetSource.h"
 #include "SpectrumPlot.h"
 
-#include "presets/SafeWrite.h"
+#include "base/SafeWrite.h"
 #include "processor/Parameters.h"
 
 #include <iostream>
