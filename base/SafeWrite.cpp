@@ -165,9 +165,10 @@ juce::File makeTemporarySibling (const juce::File& target)
 PendingFile::PendingFile (const juce::File& targetFile)
     : target (targetFile)
 {
-    usable = target.getFullPathName().isNotEmpty() && followLinks (target, replaced);
-    if (usable)
-        temporary = makeTemporarySibling (replaced);
+    if (target.getFullPathName().isEmpty())
+        return;
+    usable = followLinks (target, replaced);
+    temporary = makeTemporarySibling (usable ? replaced : target); // unusable: written, then refused by commit()
 }
 
 PendingFile::~PendingFile()
@@ -217,7 +218,10 @@ bool PendingFile::writeText (const juce::String& text)
 juce::Result PendingFile::commit()
 {
     if (! usable)
-        return juce::Result::fail ("no file can be written there (a loop of links?)");
+    {
+        discard();
+        return juce::Result::fail ("its symbolic links lead nowhere (a loop, or a name that is not a path)");
+    }
 
     const juce::String temporaryPath = temporary.getFullPathName();
     const int fd = ::open (temporaryPath.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -245,7 +249,7 @@ juce::Result PendingFile::commit()
 
 void PendingFile::discard()
 {
-    if (usable)
+    if (temporary != juce::File())
         ::unlink (temporary.getFullPathName().toRawUTF8());
 }
 

@@ -35,7 +35,7 @@ public:
     ~PendingFile();
 
     // False when target names no file that can be written: an empty path, a loop of links, or a link whose
-    // text is not a usable path.
+    // text is not a usable path. Content can still go to the temporary (beside the link), but the commit fails.
     bool isUsable() const noexcept { return usable; }
     // The file as named, and the file a commit replaces (links followed).
     const juce::File& getTarget() const noexcept { return target; }
