@@ -10,7 +10,7 @@ juce_add_plugin(OrvelPlugin
     COMPANY_NAME "Tesmar"
     PLUGIN_MANUFACTURER_CODE Tsmr
     PLUGIN_CODE Tovl
-    VERSION 1.0.3
+    VERSION ${PROJECT_VERSION}
     DESCRIPTION "Resonance suppressor"
     FORMATS ${ORVEL_PLUGIN_FORMATS}
     VST3_CATEGORIES Fx Restoration
