@@ -1,7 +1,7 @@
 #include "editor/EditorSettings.h"
 
-#include "editor/RatioConstrainer.h"
 #include "base/SafeRead.h"
+#include "editor/RatioConstrainer.h"
 #include "kit/RetriedWrite.h"
 
 namespace reso::editorsettings

@@ -1,7 +1,7 @@
 #include "panels/RailModel.h"
 
-#include "panels/Primitives.h"
 #include "base/DepthTable.h"
+#include "panels/Primitives.h"
 
 #include <cmath>
 #include <cstdio>

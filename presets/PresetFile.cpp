@@ -1,7 +1,7 @@
 #include "PresetFile.h"
 
-#include "base/SafeRead.h"
 #include "base/ParameterIds.h"
+#include "base/SafeRead.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 #include "ViewPacing.h"
 #include "ViewParameters.h"
 #include "WellFurnitureLayer.h"
-#include "kit/TesmarValueEntry.h"
 #include "kit/ParameterGesture.h"
+#include "kit/TesmarValueEntry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

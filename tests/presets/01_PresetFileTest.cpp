@@ -1,6 +1,6 @@
+#include "base/ParameterIds.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFile.h"
-#include "base/ParameterIds.h"
 #include "support/HostileText.h"
 
 #include <gtest/gtest.h>

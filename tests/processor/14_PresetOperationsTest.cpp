@@ -1,5 +1,5 @@
-#include "presets/FactoryPresets.h"
 #include "base/UserData.h"
+#include "presets/FactoryPresets.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
