@@ -1,11 +1,11 @@
 #include "BenchCommon.h"
 #include "SceneBench.h"
 
+#include "base/DepthTable.h"
 #include "engine/BlockControls.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHelpers.h"
 #include "support/RecordedSnapshots.h"
-#include "visualisation/DepthTable.h"
 #include "visualisation/HistoryModel.h"
 #include "visualisation/SceneBuilder.h"
 #include "visualisation/SceneRendererGL.h"

@@ -4,6 +4,7 @@
 # Each file is checked by SHA-256; a missing or different file stops the configure step. Both families are
 # under the SIL Open Font License 1.1; its text goes into the bundle's Contents/Resources/Licenses.
 
+# the one place of this version (scripts/install-deps.sh reads it from this line)
 set(ORVEL_SPACE_GROTESK_VERSION 0.4.1)
 set(ORVEL_JETBRAINS_MONO_DIR "/usr/share/fonts/truetype/jetbrains-mono" CACHE PATH
     "Folder holding JetBrains Mono's static TTFs (Debian fonts-jetbrains-mono)")

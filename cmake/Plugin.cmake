@@ -12,7 +12,7 @@ juce_add_plugin(OrvelPlugin
     COMPANY_EMAIL "support@tesmar.audio"
     PLUGIN_MANUFACTURER_CODE Tsmr
     PLUGIN_CODE Tovl
-    VERSION 1.0.3
+    VERSION ${PROJECT_VERSION}
     DESCRIPTION "Resonance suppressor"
     FORMATS ${ORVEL_PLUGIN_FORMATS}
     VST3_CATEGORIES Fx Restoration
@@ -25,7 +25,7 @@ juce_add_plugin(OrvelPlugin
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(OrvelPlugin PRIVATE processor/PluginEntry.cpp)
-target_link_libraries(OrvelPlugin PRIVATE orvel_core)
+target_link_libraries(OrvelPlugin PRIVATE orvel_editor)
 # the address for every wrapper file, not only the LV2 one (the distribution's framework checks it everywhere)
 target_compile_definitions(OrvelPlugin PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0 JucePlugin_LV2URI="${ORVEL_LV2_URI}")
 # the standalone program brings its own application class (a quit from the terminal closes its dialogs first)

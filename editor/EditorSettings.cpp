@@ -1,8 +1,8 @@
 #include "editor/EditorSettings.h"
 
+#include "base/SafeRead.h"
 #include "editor/RatioConstrainer.h"
-#include "presets/SafeRead.h"
-#include "presets/SafeWrite.h"
+#include "kit/RetriedWrite.h"
 
 namespace reso::editorsettings
 {

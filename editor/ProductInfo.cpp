@@ -1,10 +1,7 @@
 #include "editor/ProductInfo.h"
 
+#include "base/BuildInfo.h"
 #include "kit/Platform.h"
-
-#if ! defined(ORVEL_PRODUCT_VERSION) || ! defined(ORVEL_PLUGIN_FORMATS)
- #error "ORVEL_PRODUCT_VERSION and ORVEL_PLUGIN_FORMATS must be defined by the build"
-#endif
 
 namespace reso
 {
@@ -15,8 +12,8 @@ tesmar::ui::TesmarProductInfo productInfo (const juce::AudioProcessor& processor
     info.name = "ORVEL";
     info.tagline = "Resonance suppressor";
     info.accent = 0xFFFFBE26;
-    info.version = ORVEL_PRODUCT_VERSION;
-    info.format = juce::StringArray::fromTokens (ORVEL_PLUGIN_FORMATS, ",", {}).joinIntoString (", ");
+    info.version = build::productVersion;
+    info.format = juce::StringArray::fromTokens (build::pluginFormats, ",", {}).joinIntoString (", ");
     if (processor.wrapperType != juce::AudioProcessor::wrapperType_Undefined)
         info.hostFormat = juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType);
     info.platform = tesmar::ui::platformDescription();

@@ -345,4 +345,9 @@ void ResoEditor::followRenderer()
     }
 }
 
+//==============================================================================
+// The processor's editor is made here, next to the editor, so that the processor's library knows nothing of it: a
+// program that makes processors links the editor's library as well.
+juce::AudioProcessorEditor* ResoProcessor::createEditor() { return new ResoEditor (*this); }
+
 } // namespace reso

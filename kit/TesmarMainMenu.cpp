@@ -1,10 +1,10 @@
 #include "kit/TesmarMainMenu.h"
 
+#include "base/SafeWrite.h"
 #include "kit/Icons.h"
 #include "kit/Motion.h"
 #include "kit/TesmarAboutWindow.h"
 #include "kit/TesmarFonts.h"
-#include "presets/SafeWrite.h"
 
 namespace tesmar::ui
 {

@@ -1,7 +1,7 @@
 #include "kit/TesmarUiSettings.h"
 
-#include "presets/SafeRead.h"
-#include "presets/SafeWrite.h"
+#include "base/SafeRead.h"
+#include "kit/RetriedWrite.h"
 
 namespace tesmar::ui
 {

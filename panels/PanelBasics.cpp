@@ -7,39 +7,6 @@
 namespace reso::ui
 {
 
-namespace
-{
-float legalNormalised (float v) { return std::isfinite (v) ? juce::jlimit (0.0f, 1.0f, v) : 0.0f; }
-} // namespace
-
-void setAsOneGesture (juce::RangedAudioParameter& parameter, float normalised)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (legalNormalised (normalised));
-    parameter.endChangeGesture();
-}
-
-void DragGesture::begin (juce::RangedAudioParameter& p)
-{
-    end();
-    parameter = &p;
-    parameter->beginChangeGesture();
-}
-
-void DragGesture::set (float normalised)
-{
-    if (parameter != nullptr)
-        parameter->setValueNotifyingHost (legalNormalised (normalised));
-}
-
-void DragGesture::end()
-{
-    if (parameter == nullptr)
-        return;
-    auto* p = std::exchange (parameter, nullptr);
-    p->endChangeGesture();
-}
-
 void FaderGrip::press (juce::RangedAudioParameter& parameter, float trackLeft, float trackWidth, float x)
 {
     release();

@@ -1,7 +1,7 @@
 #include "panels/RailModel.h"
 
+#include "base/DepthTable.h"
 #include "panels/Primitives.h"
-#include "visualisation/DepthTable.h"
 
 #include <cmath>
 #include <cstdio>

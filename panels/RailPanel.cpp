@@ -1,6 +1,6 @@
 #include "panels/RailPanel.h"
 
-#include "visualisation/DepthTable.h"
+#include "base/DepthTable.h"
 
 #include <cmath>
 

@@ -1,19 +1,13 @@
 #include "FactoryPresets.h"
 
-#include "processor/Parameters.h"
-
 namespace reso::factory
 {
 
 namespace
 {
-constexpr std::array<FactoryBand, 5> defaultBands { { { 1, 63.0f, 0.0f, 0.71f },
-                                                      { 0, 250.0f, 0.0f, 1.0f },
-                                                      { 0, 1000.0f, 0.0f, 1.0f },
-                                                      { 0, 4000.0f, 0.0f, 1.0f },
-                                                      { 2, 11000.0f, 0.0f, 0.71f } } };
+constexpr auto defaultBands = defaults::bands;
 
-constexpr std::array<FactoryBand, 5> withBand (int band, FactoryBand value)
+constexpr std::array<FactoryBand, numBands> withBand (int band, FactoryBand value)
 {
     auto bands = defaultBands;
     bands[(size_t) band - 1] = value;
@@ -91,8 +85,8 @@ PresetValues values (const FactoryPreset& row)
                      { ids::mix, 1.0f },
                      { ids::focusLow, row.focusLow },
                      { ids::focusHigh, row.focusHigh },
-                     { ids::lowProtect, 250.0f } };
-    for (int b = 0; b < 5; ++b)
+                     { ids::lowProtect, defaults::lowProtect } };
+    for (int b = 0; b < numBands; ++b)
     {
         const auto& band = row.bands[(size_t) b];
         v.push_back ({ ids::band (b + 1, "type"), (float) band.type });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetFile.h"
+#include "base/ParameterIds.h"
 
 #include <array>
 
@@ -8,11 +9,7 @@ namespace reso
 {
 
 // The 23 presets built into the module, grouped by folder. Constant data, never files.
-struct FactoryBand
-{
-    int type;
-    float freq, gain, q;
-};
+using FactoryBand = defaults::Band;
 
 struct FactoryPreset
 {
@@ -22,7 +19,7 @@ struct FactoryPreset
     float depth, sharpness, selectivity, attack, release;
     bool hard;
     float focusLow, focusHigh;
-    std::array<FactoryBand, 5> bands;
+    std::array<FactoryBand, numBands> bands;
 };
 
 namespace factory

@@ -1,7 +1,7 @@
 #include "PresetFile.h"
 
-#include "SafeRead.h"
-#include "processor/Parameters.h"
+#include "base/ParameterIds.h"
+#include "base/SafeRead.h"
 
 #include <cmath>
 
@@ -51,7 +51,7 @@ bool read (const juce::String& text, juce::String& name, PresetValues& values)
     if (found.empty())
         return false;
     if (! hasLowProtect)
-        found.push_back ({ ids::lowProtect, 250.0f });
+        found.push_back ({ ids::lowProtect, defaults::lowProtect });
 
     name = xml->getStringAttribute (nameAttribute);
     values = std::move (found);

@@ -1,7 +1,7 @@
 #include "PresetLibrary.h"
 
 #include "FactoryPresets.h"
-#include "SafeWrite.h"
+#include "base/SafeWrite.h"
 
 namespace reso
 {

@@ -1,7 +1,8 @@
 #include "BootLog.h"
 
-#include "UserData.h"
-#include "presets/SafeWrite.h"
+#include "base/BuildInfo.h"
+#include "base/SafeWrite.h"
+#include "base/UserData.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -9,10 +10,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-#ifndef ORVEL_PRODUCT_VERSION
-#error "ORVEL_PRODUCT_VERSION must be defined by the build"
-#endif
 
 namespace reso
 {
@@ -83,7 +80,7 @@ juce::String BootLog::timestamp (const LocalTime& time)
 
 juce::String BootLog::line (const LocalTime& startTime)
 {
-    return juce::String ("[Boot] Tesmar ORVEL ") + ORVEL_PRODUCT_VERSION + " engine " + engineVersion
+    return juce::String ("[Boot] Tesmar ORVEL ") + build::productVersion + " engine " + engineVersion
            + " vst3 build " + __DATE__ + " " + __TIME__ + " at " + timestamp (startTime);
 }
 

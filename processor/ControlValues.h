@@ -1,23 +1,32 @@
 #pragma once
 
+#include "base/ParameterIds.h"
 #include "engine/BlockControls.h"
 
 namespace reso
 {
 
-// The raw (plain, denormalised) parameter values the audio path reads once per host block.
+// The raw (plain, denormalised) parameter values the audio path reads once per host block; until the first
+// block, the parameters' defaults.
 struct RawControlValues
 {
-    float depth = 0.31f, sharpness = 0.5f, selectivity = 0.5f;
-    float focusLow = 20.0f, focusHigh = 20000.0f;
-    float mix = 1.0f, delta = 0.0f, bypass = 0.0f;
-    float attack = 40.0f, release = 220.0f;
-    float mode = 0.0f, stereo = 0.0f, quality = 1.0f, trim = 0.0f;
-    float lowProtect = 250.0f;
     struct Band
     {
         float type, freq, gain, q;
-    } bands[5] = { { 1, 63, 0, 0.71f }, { 0, 250, 0, 1 }, { 0, 1000, 0, 1 }, { 0, 4000, 0, 1 }, { 2, 11000, 0, 0.71f } };
+    };
+
+    float depth = defaults::depth, sharpness = defaults::sharpness, selectivity = defaults::selectivity;
+    float focusLow = defaults::focusLow, focusHigh = defaults::focusHigh;
+    float mix = defaults::mix, delta = defaults::delta ? 1.0f : 0.0f, bypass = defaults::bypass ? 1.0f : 0.0f;
+    float attack = defaults::attack, release = defaults::release;
+    float mode = (float) defaults::mode, stereo = (float) defaults::stereo, quality = (float) defaults::quality;
+    float trim = defaults::trim;
+    float lowProtect = defaults::lowProtect;
+    Band bands[numBands] = { raw (defaults::bands[0]), raw (defaults::bands[1]), raw (defaults::bands[2]),
+                             raw (defaults::bands[3]), raw (defaults::bands[4]) };
+
+private:
+    static constexpr Band raw (const defaults::Band& b) noexcept { return { (float) b.type, b.freq, b.gain, b.q }; }
 };
 
 // A choice value as an index: the nearest integer, clamped to 0 .. count - 1.

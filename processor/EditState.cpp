@@ -1,7 +1,7 @@
 #include "EditState.h"
 
 #include "Parameters.h"
-#include "presets/SafeRead.h"
+#include "base/SafeRead.h"
 
 #include <cmath>
 

@@ -1,17 +1,12 @@
 #include "Parameters.h"
 
-#include "presets/SafeRead.h"
+#include "base/SafeRead.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace reso
 {
-
-juce::String ids::band (int bandNumber, const char* suffix)
-{
-    return "b" + juce::String (bandNumber) + "_" + suffix;
-}
 
 namespace
 {
@@ -83,16 +78,7 @@ std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const juce::String&
     return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, version }, name, choices, defaultIndex);
 }
 
-const char* const bandSuffixes[] = { "type", "freq", "gain", "q" };
 const char* const bandWords[] = { "Type", "Freq", "Gain", "Q" };
-
-struct BandDefault
-{
-    int type;
-    float freq, q;
-};
-constexpr BandDefault bandDefaults[numBands] = { { 1, 63.0f, 0.71f }, { 0, 250.0f, 1.0f }, { 0, 1000.0f, 1.0f },
-                                                 { 0, 4000.0f, 1.0f }, { 2, 11000.0f, 0.71f } };
 } // namespace
 
 namespace text
@@ -148,80 +134,34 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     using namespace text;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (floatParameter (ids::depth, "Depth", linearRange (0, 1), 0.31f, 1, percent, parsePercent),
-        floatParameter (ids::sharpness, "Sharpness", linearRange (0, 1), 0.5f, 1, percent, parsePercent),
-        floatParameter (ids::selectivity, "Selectivity", linearRange (0, 1), 0.5f, 1, percent, parsePercent),
-        floatParameter (ids::focusLow, "Focus Low", centredRange (20, 20000, 1000), 20.0f, 1, frequency, parseFrequency),
-        floatParameter (ids::focusHigh, "Focus High", centredRange (20, 20000, 1000), 20000.0f, 1, frequency, parseFrequency),
-        floatParameter (ids::mix, "Mix", linearRange (0, 1), 1.0f, 1, percent, parsePercent),
-        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::delta, 1 }, "Delta", false),
-        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::bypass, 1 }, "Bypass", false),
-        floatParameter (ids::attack, "Attack", centredRange (5, 200, 31.6f), 40.0f, 2, milliseconds, parsePlainNumber),
-        floatParameter (ids::release, "Release", centredRange (40, 1000, 200), 220.0f, 2, milliseconds, parsePlainNumber),
-        choiceParameter (ids::mode, "Mode", { "SOFT", "HARD" }, 0, 2),
-        choiceParameter (ids::stereo, "Stereo", { "L/R", "LINK", "M/S" }, 0, 2),
-        choiceParameter (ids::quality, "Quality", { "LOW LAT", "NORMAL", "HIGH" }, 1, 2),
-        floatParameter (ids::trim, "Trim", linearRange (-12, 12), 0.0f, 2, decibels, parsePlainNumber));
+    namespace d = defaults;
+    layout.add (floatParameter (ids::depth, "Depth", linearRange (0, 1), d::depth, 1, percent, parsePercent),
+        floatParameter (ids::sharpness, "Sharpness", linearRange (0, 1), d::sharpness, 1, percent, parsePercent),
+        floatParameter (ids::selectivity, "Selectivity", linearRange (0, 1), d::selectivity, 1, percent, parsePercent),
+        floatParameter (ids::focusLow, "Focus Low", centredRange (20, 20000, 1000), d::focusLow, 1, frequency, parseFrequency),
+        floatParameter (ids::focusHigh, "Focus High", centredRange (20, 20000, 1000), d::focusHigh, 1, frequency, parseFrequency),
+        floatParameter (ids::mix, "Mix", linearRange (0, 1), d::mix, 1, percent, parsePercent),
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::delta, 1 }, "Delta", d::delta),
+        std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::bypass, 1 }, "Bypass", d::bypass),
+        floatParameter (ids::attack, "Attack", centredRange (5, 200, 31.6f), d::attack, 2, milliseconds, parsePlainNumber),
+        floatParameter (ids::release, "Release", centredRange (40, 1000, 200), d::release, 2, milliseconds, parsePlainNumber),
+        choiceParameter (ids::mode, "Mode", { "SOFT", "HARD" }, d::mode, 2),
+        choiceParameter (ids::stereo, "Stereo", { "L/R", "LINK", "M/S" }, d::stereo, 2),
+        choiceParameter (ids::quality, "Quality", { "LOW LAT", "NORMAL", "HIGH" }, d::quality, 2),
+        floatParameter (ids::trim, "Trim", linearRange (-12, 12), d::trim, 2, decibels, parsePlainNumber));
 
     for (int b = 1; b <= numBands; ++b)
     {
-        const auto& d = bandDefaults[b - 1];
+        const auto& band = d::bands[(size_t) b - 1];
         const auto name = [b] (int word) { return "Band " + juce::String (b) + " " + bandWords[word]; };
-        layout.add (choiceParameter (ids::band (b, "type"), name (0), { "BELL", "LOW SHELF", "HIGH SHELF" }, d.type, 2),
-            floatParameter (ids::band (b, "freq"), name (1), centredRange (20, 20000, 1000), d.freq, 2, frequency, parseFrequency),
-            floatParameter (ids::band (b, "gain"), name (2), linearRange (-12, 12), 0.0f, 2, decibels, parsePlainNumber),
-            floatParameter (ids::band (b, "q"), name (3), centredRange (0.3f, 8.0f, 1.5f), d.q, 2, qValue, parsePlainNumber));
+        layout.add (choiceParameter (ids::band (b, "type"), name (0), { "BELL", "LOW SHELF", "HIGH SHELF" }, band.type, 2),
+            floatParameter (ids::band (b, "freq"), name (1), centredRange (20, 20000, 1000), band.freq, 2, frequency, parseFrequency),
+            floatParameter (ids::band (b, "gain"), name (2), linearRange (-12, 12), band.gain, 2, decibels, parsePlainNumber),
+            floatParameter (ids::band (b, "q"), name (3), centredRange (0.3f, 8.0f, 1.5f), band.q, 2, qValue, parsePlainNumber));
     }
 
-    layout.add (floatParameter (ids::lowProtect, "Low Protect", centredRange (40, 250, 100), 250.0f, 3, lowProtect, parseLowProtect));
+    layout.add (floatParameter (ids::lowProtect, "Low Protect", centredRange (40, 250, 100), d::lowProtect, 3, lowProtect, parseLowProtect));
     return layout;
-}
-
-namespace
-{
-// "b1_type", "b1_freq", "b1_gain", "b1_q", "b2_type", ... "b5_q"
-void addBandIds (juce::StringArray& list)
-{
-    for (int b = 1; b <= numBands; ++b)
-        for (auto* suffix : bandSuffixes)
-            list.add (ids::band (b, suffix));
-}
-} // namespace
-
-const juce::StringArray& allParameterIds()
-{
-    static const juce::StringArray list = [] {
-        juce::StringArray l { ids::depth, ids::sharpness, ids::selectivity, ids::focusLow, ids::focusHigh, ids::mix,
-                              ids::delta, ids::bypass, ids::attack, ids::release, ids::mode, ids::stereo,
-                              ids::quality, ids::trim };
-        addBandIds (l);
-        l.add (ids::lowProtect);
-        return l;
-    }();
-    return list;
-}
-
-const juce::StringArray& presetParameterIds()
-{
-    static const juce::StringArray list = [] {
-        juce::StringArray l { ids::depth, ids::sharpness, ids::selectivity, ids::attack, ids::release, ids::mode,
-                              ids::mix, ids::focusLow, ids::focusHigh };
-        addBandIds (l);
-        l.add (ids::lowProtect);
-        return l;
-    }();
-    return list;
-}
-
-const juce::StringArray& editTrackedParameterIds()
-{
-    static const juce::StringArray list = [] {
-        auto l = allParameterIds();
-        l.removeString (ids::delta);
-        l.removeString (ids::bypass);
-        return l;
-    }();
-    return list;
 }
 
 } // namespace reso

@@ -1,8 +1,7 @@
 #include "ResoProcessor.h"
 
 #include "BootLog.h"
-#include "UserData.h"
-#include "editor/ResoEditor.h"
+#include "base/UserData.h"
 
 #include <cmath>
 
@@ -395,8 +394,6 @@ bool ResoProcessor::readAnalysisSnapshot (int channel, float* levelOut, float* r
 }
 
 //==============================================================================
-juce::AudioProcessorEditor* ResoProcessor::createEditor() { return new ResoEditor (*this); }
-
 void ResoProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     pluginState.save (parameters, editState, destData);

@@ -53,7 +53,7 @@ public:
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    juce::AudioProcessorEditor* createEditor() override;
+    juce::AudioProcessorEditor* createEditor() override; // defined with the editor (editor/ResoEditor.cpp)
     bool hasEditor() const override { return true; }
 
     const juce::String getName() const override { return "Tesmar ORVEL"; }

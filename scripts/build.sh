@@ -4,7 +4,7 @@
 # ~/.local/bin/orvel; then builds orvel-render and renders its demonstration into build/demo.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-configure
+configure release
 cmake --build "$build_dir" -j "$jobs" --target OrvelPlugin_VST3 OrvelPlugin_LV2 OrvelPlugin_Standalone orvel-render
 
 artefacts="$build_dir/OrvelPlugin_artefacts/Release"

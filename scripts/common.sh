@@ -1,4 +1,5 @@
-# Shared by the build and test scripts: dependencies and a configured Release build tree.
+# Shared by the build and test scripts: dependencies, and a build tree configured from one of the presets in
+# CMakePresets.json (release, asan, tsan, fuzz, bench: the flags live there, not here).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,11 +11,11 @@ jobs="${ORVEL_JOBS:-2}"
 export CCACHE_SLOPPINESS=time_macros
 # paths inside the checkout hash relative to it, so other checkouts of the project share the cache
 export CCACHE_BASEDIR="$root"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
 
+# configure PRESET [cmake arguments...]: configures $build_dir from the preset (its own folder unless the script
+# or the caller chose another).
 configure() {
-  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
+  local preset="$1"
+  shift
+  cmake -S "$root" --preset "$preset" -B "$build_dir" "$@" >/dev/null
 }

@@ -18,7 +18,7 @@ mkdir -p "$baseline"
 # (-m: the files get the time of extraction, so that the build sees them as changed whatever revision was there)
 git -C "$root" archive "$revision" engine | tar -x -m -C "$baseline"
 
-configure -DORVEL_BENCHMARKS=ON -DORVEL_TESTS=OFF -DORVEL_AB_BASELINE="$baseline"
+configure bench -DORVEL_AB_BASELINE="$baseline"
 cmake --build "$build_dir" -j "$jobs" --target orvel_engine_ab
 echo "baseline: $(git -C "$root" rev-parse --short "$revision")"
 "$build_dir/benchmarks/orvel_engine_ab" "$@"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in their own tree (build-fuzz; ASan + UBSan) and runs each target
-# that has a seed corpus in tests/fuzz/corpus/<name>/ for a fixed time with a fixed seed. New inputs go to
+# Builds the libFuzzer targets with clang in their own tree (build-fuzz, the preset "fuzz": ASan + UBSan) and runs
+# each target that has a seed corpus in tests/fuzz/corpus/<name>/ for a fixed time with a fixed seed. New inputs go to
 # build-fuzz/fuzz-work/<name>/, so the committed corpus stays as it is. A failing input is left in
 # build-fuzz/fuzz-artifacts/: copy it into tests/fixtures/fuzz/<name>/, where the regular tests replay it,
 # and fix the cause.
@@ -12,7 +12,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build_dir="${ORVEL_FUZZ_DIR:-$root/build-fuzz}"
 seconds="${ORVEL_FUZZ_SECONDS:-60}"
-configure -DORVEL_FUZZ=ON -DORVEL_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+configure fuzz
 
 targets=()
 for corpus in "$root"/tests/fuzz/corpus/*/; do

@@ -4,7 +4,9 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-space_grotesk_version=0.4.1 # also pinned, with the files' SHA-256, in cmake/Fonts.cmake
+# the Space Grotesk version is pinned in one place, with the files' SHA-256: cmake/Fonts.cmake
+space_grotesk_version="$(sed -n 's/^set(ORVEL_SPACE_GROTESK_VERSION \([0-9.]*\))$/\1/p' "$root/cmake/Fonts.cmake")"
+[ -n "$space_grotesk_version" ] || { echo "no ORVEL_SPACE_GROTESK_VERSION in cmake/Fonts.cmake" >&2; exit 1; }
 
 packages=(
   juce-modules-source cmake ninja-build g++ pkg-config ccache

@@ -12,7 +12,7 @@ shift || true
 widths=("$@")
 [ ${#widths[@]} -gt 0 ] || widths=(1000 1500)
 
-configure
+configure release
 cmake --build "$build_dir" -j "$jobs" --target orvel-editor-host >/dev/null
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"

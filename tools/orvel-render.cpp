@@ -2,7 +2,7 @@
 #include "render/CommandLine.h"
 #include "render/RenderTool.h"
 
-#include "presets/SafeRead.h"
+#include "base/SafeRead.h"
 #include "processor/BootLog.h"
 
 #include <juce_events/juce_events.h>

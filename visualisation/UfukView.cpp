@@ -300,8 +300,8 @@ OverlayModel UfukView::overlayModel() const
     m.activeFocusHandle = activeFocusHandle (focusHandles);
     if (m.activeFocusHandle >= 0)
     {
-        m.hover = focusHandles[(size_t) m.activeFocusHandle].hover;
-        m.drag = focusHandles[(size_t) m.activeFocusHandle].drag;
+        m.hover = focusHandles[(size_t) m.activeFocusHandle].hover.value;
+        m.drag = focusHandles[(size_t) m.activeFocusHandle].press.value;
     }
     return m;
 }
@@ -378,9 +378,9 @@ void UfukView::mouseMove (const juce::MouseEvent& e)
     if (band != hoveredBand || focus != hoveredFocus)
     {
         if (hoveredFocus >= 0)
-            focusHandles[(size_t) hoveredFocus].hoverTarget = 0.0;
+            focusHandles[(size_t) hoveredFocus].hover.target = 0.0f;
         if (focus >= 0)
-            focusHandles[(size_t) focus].hoverTarget = 1.0;
+            focusHandles[(size_t) focus].hover.target = 1.0f;
         hoveredBand = band;
         hoveredFocus = focus;
         overlayDirty = true;
@@ -397,7 +397,7 @@ void UfukView::mouseExit (const juce::MouseEvent&)
         return;
     hoveredBand = -1;
     if (hoveredFocus >= 0)
-        focusHandles[(size_t) hoveredFocus].hoverTarget = 0.0;
+        focusHandles[(size_t) hoveredFocus].hover.target = 0.0f;
     hoveredFocus = -1;
     overlayDirty = true;
     repaint();
@@ -415,7 +415,7 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
         auto& parameter = bands[(size_t) band];
         if (reset)
         {
-            setAsOneGesture (*parameter.gain, parameter.gain->getDefaultValue());
+            tesmar::ui::setAsOneGesture (*parameter.gain, parameter.gain->getDefaultValue());
             updateCurve (true);
         }
         else
@@ -435,7 +435,7 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
         auto& parameter = focusParameter (focus);
         if (reset)
         {
-            setAsOneGesture (parameter, parameter.getDefaultValue());
+            tesmar::ui::setAsOneGesture (parameter, parameter.getDefaultValue());
             needsRebuild = true;
         }
         else
@@ -444,11 +444,11 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
             pointer.start (p);
             // the grabbed handle is the hovered one, so that letting go elsewhere takes its highlight off
             if (hoveredFocus >= 0 && hoveredFocus != focus)
-                focusHandles[(size_t) hoveredFocus].hoverTarget = 0.0;
+                focusHandles[(size_t) hoveredFocus].hover.target = 0.0f;
             hoveredBand = -1;
             hoveredFocus = focus;
-            focusHandles[(size_t) focus].hoverTarget = 1.0;
-            focusHandles[(size_t) focus].dragTarget = 1.0;
+            focusHandles[(size_t) focus].hover.target = 1.0f;
+            focusHandles[(size_t) focus].press.target = 1.0f;
         }
         overlayDirty = true;
         return;
@@ -462,7 +462,7 @@ void UfukView::mouseDown (const juce::MouseEvent& e)
         if (p.x >= span.getStart() && p.x <= span.getEnd())
         {
             auto& type = *bands[(size_t) selectedBand].type;
-            setAsOneGesture (type, type.convertTo0to1 ((float) ((shown.type + 1) % 3)));
+            tesmar::ui::setAsOneGesture (type, type.convertTo0to1 ((float) ((shown.type + 1) % 3)));
             updateCurve (true);
             needsRebuild = overlayDirty = true;
         }
@@ -518,7 +518,7 @@ void UfukView::endDrags()
     if (draggedBand >= 0)
         repaint();
     if (draggedFocus >= 0)
-        focusHandles[(size_t) draggedFocus].dragTarget = 0.0;
+        focusHandles[(size_t) draggedFocus].press.target = 0.0f;
     draggedBand = draggedFocus = -1;
 }
 
@@ -566,7 +566,7 @@ void UfukView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
         const double current = plainValue (q);
         const double next = gestures::wheelQ (current, wheel.deltaY, fine (e.mods));
         if (next != current)
-            setAsOneGesture (q, q.convertTo0to1 ((float) next));
+            tesmar::ui::setAsOneGesture (q, q.convertTo0to1 ((float) next));
         selectedBand = band;
         needsRebuild = overlayDirty = true;
         updateCurve (true);
@@ -581,7 +581,7 @@ void UfukView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheel
                                                  fine (e.mods), plainValue (*focusLow), plainValue (*focusHigh));
         if (next != current)
         {
-            setAsOneGesture (parameter, next);
+            tesmar::ui::setAsOneGesture (parameter, next);
             needsRebuild = true;
         }
     }

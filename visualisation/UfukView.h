@@ -8,8 +8,8 @@
 #include "ViewPacing.h"
 #include "ViewParameters.h"
 #include "WellFurnitureLayer.h"
+#include "kit/ParameterGesture.h"
 #include "kit/TesmarValueEntry.h"
-#include "panels/PanelBasics.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -157,7 +157,7 @@ private:
     juce::Point<double> handleAtDown;
     // a drag's change gestures, open from its first movement to the release: a band's frequency (A) and
     // gain (B), or a focus limit (A)
-    DragGesture gestureA, gestureB;
+    tesmar::ui::DragGesture gestureA, gestureB;
     std::array<HandleEase, 2> focusHandles;
 
     bool needsRebuild = true, overlayDirty = true;

@@ -44,33 +44,9 @@ void FramePacer::reset() noexcept
 }
 
 //==============================================================================
-namespace
-{
-bool ease (double& value, double target, double rate, bool jump) noexcept
-{
-    const double before = value;
-    if (jump)
-        value = target;
-    else
-    {
-        value += (target - value) * rate;
-        if (std::abs (target - value) < HandleEase::snap)
-            value = target;
-    }
-    return value != before;
-}
-} // namespace
-
-bool HandleEase::step (bool jump) noexcept
-{
-    const bool hoverMoved = ease (hover, hoverTarget, hoverRate, jump);
-    const bool dragMoved = ease (drag, dragTarget, dragRate, jump);
-    return hoverMoved || dragMoved;
-}
-
 int activeFocusHandle (const std::array<HandleEase, 2>& handles) noexcept
 {
-    auto active = [] (const HandleEase& h) { return h.hover > 0.01 || h.drag > 0.01; };
+    auto active = [] (const HandleEase& h) { return h.hover.value > 0.01f || h.press.value > 0.01f; };
     if (active (handles[1]))
         return 1;
     return active (handles[0]) ? 0 : -1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UfukState.h"
+#include "kit/EasedLevel.h"
 
 #include <array>
 #include <cstdint>
@@ -68,18 +69,8 @@ private:
     double startMs = -1.0;
 };
 
-// The hover and drag highlight of a focus handle, each easing towards its target (0..1).
-struct HandleEase
-{
-    static constexpr double hoverRate = 0.22, dragRate = 0.35, snap = 0.004;
-
-    double hover = 0.0, hoverTarget = 0.0;
-    double drag = 0.0, dragTarget = 0.0;
-
-    // One tick: each value moves its share of the way and snaps within 0.004, or jumps to its target when
-    // motion is reduced or stilled. True when a value changed.
-    bool step (bool jump) noexcept;
-};
+// The hover and drag highlight of a focus handle: the kit's hover and press levels, the press being the drag.
+using HandleEase = tesmar::ui::HoverPress;
 
 // The focus handle the furniture highlights: the one whose hover or drag value is above 0.01, the high one
 // when both are; -1 for none.

@@ -1,6 +1,6 @@
 #include "ViewParameters.h"
 
-#include "DepthTable.h"
+#include "base/DepthTable.h"
 #include "engine/SensitivityCurve.h"
 #include "processor/ControlValues.h"
 #include "processor/Parameters.h"

@@ -1,7 +1,7 @@
+#include "base/UserData.h"
 #include "editor/ResoEditor.h"
 #include "kit/Motion.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
 #include "support/ProcessorHelpers.h"
 #include "support/RendererChoice.h"
 

@@ -1,9 +1,10 @@
+#include "base/BuildInfo.h"
+#include "base/UserData.h"
 #include "editor/ProductInfo.h"
 #include "editor/ResoEditor.h"
 #include "kit/Motion.h"
 #include "kit/Platform.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
 #include "support/FakeOpener.h"
 #include "support/RendererChoice.h"
 #include "support/UiEvents.h"
@@ -421,7 +422,7 @@ TEST_F (Overlays, RescanCountsTheNewUserPresets)
 TEST_F (Overlays, ProductInfoComesFromTheBuildAndTheSystem)
 {
     const auto info = productInfo (*processor);
-    EXPECT_EQ (info.version, ORVEL_EXPECTED_VERSION);
+    EXPECT_EQ (info.version, reso::build::productVersion);
     EXPECT_EQ (info.format, "VST3, LV2, Standalone");
     EXPECT_EQ (info.hostFormat, ""); // no wrapper around an in-process processor
     EXPECT_EQ (info.platform, tesmar::ui::platformDescription());

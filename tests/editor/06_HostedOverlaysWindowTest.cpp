@@ -1,3 +1,4 @@
+#include "base/BuildInfo.h"
 #include "kit/TesmarFonts.h"
 #include "kit/TesmarMenuLayout.h"
 #include "support/HostedEditorWindow.h"
@@ -271,7 +272,7 @@ TEST (HostedVersion, TheHostSeesTheVersionTheAboutWindowShows)
 {
     const auto types = HostedPlugin::describe();
     ASSERT_FALSE (types.isEmpty());
-    EXPECT_EQ (types[0]->version, ORVEL_EXPECTED_VERSION);
+    EXPECT_EQ (types[0]->version, reso::build::productVersion);
     EXPECT_EQ (types[0]->pluginFormatName, "VST3");
 }
 

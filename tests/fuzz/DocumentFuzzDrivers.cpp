@@ -1,10 +1,10 @@
 #include "DocumentFuzzDrivers.h"
 
+#include "base/SafeRead.h"
+#include "base/UserData.h"
 #include "kit/TesmarUiSettings.h"
 #include "presets/PresetFile.h"
-#include "presets/SafeRead.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
 
 #include <cmath>
 

@@ -157,9 +157,10 @@ INSTANTIATE_TEST_SUITE_P (
             { { 0.1, true, jumped, 0.0, true }, { 0.2, true, unchanged, 0.0, true }, { 0.3, false, jumped, 1.25, false } } },
         IntroScript { "reduce motion, bypassed when opened", true, true, { { 0.0, true, unchanged, 0.0, true } } }));
 
-// A showing target: the intro starts itself, runs its own timer only while it moves, and on destruction
-// leaves neither a listener, a timer nor a still marker behind.
-TEST (Intro, RunsOnItsOwnTimerAndCleansUp)
+// A showing target (a window on the test display, so these tests take the display: "OnScreen"): the intro starts
+// itself, runs its own timer only while it moves, and on destruction leaves neither a listener, a timer nor a still
+// marker behind.
+TEST (IntroOnScreen, RunsOnItsOwnTimerAndCleansUp)
 {
     const int listeners = motion::listenerCount();
     juce::Component target;
@@ -194,7 +195,7 @@ TEST (Intro, RunsOnItsOwnTimerAndCleansUp)
     EXPECT_EQ (motion::listenerCount(), listeners);
 }
 
-TEST (Intro, ReduceMotionNotificationMovesAnIntroThatIsRunning)
+TEST (IntroOnScreen, ReduceMotionNotificationMovesAnIntroThatIsRunning)
 {
     juce::Component target;
     target.setBounds (0, 0, 40, 40);

@@ -89,26 +89,4 @@ INSTANTIATE_TEST_SUITE_P (Notches, WheelSteps,
         WheelCase { 0.5f, 0.01f, true, 0.502f }, WheelCase { 0.99f, 1.0f, false, 1.0f },
         WheelCase { 0.01f, -1.0f, false, 0.0f }, WheelCase { 0.5f, 0.0f, false, 0.5f }));
 
-TEST (EasedLevels, MoveAShareOfTheWayAndSnap)
-{
-    HoverPress level;
-    level.hover.target = 1.0f;
-    level.press.target = 1.0f;
-    EXPECT_TRUE (level.step (false));
-    EXPECT_FLOAT_EQ (level.hover.value, 0.22f);
-    EXPECT_FLOAT_EQ (level.press.value, 0.35f);
-
-    int ticks = 1;
-    while (level.step (false))
-        ++ticks;
-    EXPECT_EQ (level.hover.value, 1.0f);
-    EXPECT_EQ (level.press.value, 1.0f);
-    EXPECT_EQ (ticks, 23); // 0.78^23 is the first distance under the 0.004 snap
-
-    level.hover.target = 0.0f;
-    EXPECT_TRUE (level.step (true)); // reduced motion: straight to the target
-    EXPECT_EQ (level.hover.value, 0.0f);
-    EXPECT_FALSE (level.step (true));
-}
-
 } // namespace

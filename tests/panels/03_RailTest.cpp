@@ -1,9 +1,9 @@
 #include "PanelFixture.h"
+#include "base/DepthTable.h"
 #include "panels/RailPanel.h"
 #include "support/GestureLog.h"
 #include "support/LayerLookup.h"
 #include "support/MouseEvents.h"
-#include "visualisation/DepthTable.h"
 
 #include <gtest/gtest.h>
 

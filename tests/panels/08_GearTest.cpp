@@ -1,6 +1,6 @@
+#include "base/UserData.h"
 #include "panels/GearPanel.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
 #include "support/LayerLookup.h"
 #include "support/MouseEvents.h"
 

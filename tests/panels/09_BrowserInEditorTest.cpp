@@ -1,6 +1,6 @@
+#include "base/UserData.h"
 #include "editor/ResoEditor.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
 #include "support/MouseEvents.h"
 #include "support/RendererChoice.h"
 

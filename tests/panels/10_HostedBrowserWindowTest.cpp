@@ -1,3 +1,4 @@
+#include "base/BuildInfo.h"
 #include "panels/BrowserModel.h"
 #include "panels/GearPanel.h"
 #include "support/HostedEditorSession.h"
@@ -70,12 +71,14 @@ protected:
     // The figure of the drop-down's latency as it is drawn for this latency.
     static juce::Image infoPicture (int latency)
     {
-        return picture (reso::ui::gear::layers (reso::ui::gear::items ({ ORVEL_PRODUCT_VERSION, latency, false }), -1));
+        const auto items = reso::ui::gear::items ({ reso::build::productVersion, latency, false });
+        return picture (reso::ui::gear::layers (items, -1));
     }
 
     static juce::Rectangle<int> latencyFigure()
     {
-        const auto before = juce::String (juce::CharPointer_UTF8 ("VERSION " ORVEL_PRODUCT_VERSION " \xc2\xb7 LATENCY "));
+        const auto before = "VERSION " + juce::String (reso::build::productVersion)
+                            + juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 LATENCY "));
         const int x = 488 + juce::roundToInt (tesmar::ui::measureText (before, 9.0f, 12.0f));
         return { x, 148, 36, 14 };
     }

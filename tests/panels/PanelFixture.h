@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/UserData.h"
 #include "kit/Motion.h"
 #include "kit/TesmarValueEntry.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
 
 #include <gtest/gtest.h>
 

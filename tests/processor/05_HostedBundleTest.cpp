@@ -1,3 +1,4 @@
+#include "base/BuildInfo.h"
 #include "processor/Parameters.h"
 #include "processor/ResoProcessor.h"
 #include "support/HostedPlugin.h"
@@ -48,7 +49,7 @@ TEST_F (HostedBundle, FactoryDescribesOneEffect)
     const auto& d = *types[0];
     EXPECT_EQ (d.name, "Tesmar ORVEL");
     EXPECT_EQ (d.manufacturerName, "Tesmar");
-    EXPECT_EQ (d.version, "1.0.3");
+    EXPECT_EQ (d.version, reso::build::productVersion);
     EXPECT_EQ (d.category, "Fx|Restoration");
     EXPECT_FALSE (d.isInstrument);
     EXPECT_EQ (d.pluginFormatName, "VST3");

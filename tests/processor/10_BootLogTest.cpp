@@ -1,6 +1,7 @@
+#include "base/BuildInfo.h"
+#include "base/UserData.h"
 #include "processor/BootLog.h"
 #include "processor/ResoProcessor.h"
-#include "processor/UserData.h"
 #include "support/ProcessorHelpers.h"
 #include "support/TestDataRoot.h"
 
@@ -51,7 +52,9 @@ TEST (BootLog, LineHasTheExactFormat)
     const auto line = BootLog::line (start);
     EXPECT_TRUE (matchesLine (line)) << line;
     EXPECT_TRUE (line.endsWith (" at 2026-11-15T00:36:37.005+01:00")) << line;
-    EXPECT_TRUE (line.startsWith ("[Boot] Tesmar ORVEL 1.0.3 engine 1.0.3 vst3 build ")) << line;
+    EXPECT_TRUE (line.startsWith ("[Boot] Tesmar ORVEL " + juce::String (reso::build::productVersion)
+                                  + " engine 1.0.3 vst3 build "))
+        << line;
 }
 
 struct Offset

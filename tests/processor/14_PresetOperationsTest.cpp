@@ -1,5 +1,5 @@
+#include "base/UserData.h"
 #include "presets/FactoryPresets.h"
-#include "processor/UserData.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "base/BuildInfo.h"
 #include "support/HostedPlugin.h"
 #include "support/ProcessorHelpers.h"
 
@@ -61,7 +62,7 @@ TEST (Conformance, BundleHoldsOneEffectClassWithItsIdentity)
     ASSERT_EQ (types.size(), 1) << "one audio effect class";
     EXPECT_EQ (types[0]->category, "Fx|Restoration");
     EXPECT_EQ (types[0]->manufacturerName, "Tesmar");
-    EXPECT_EQ (types[0]->version, "1.0.3");
+    EXPECT_EQ (types[0]->version, reso::build::productVersion);
     EXPECT_EQ (types[0]->numInputChannels, 2);
     EXPECT_EQ (types[0]->numOutputChannels, 2);
 }

@@ -1,7 +1,6 @@
-#include "presets/PresetFile.h"
-#include "presets/SafeRead.h"
-#include "processor/UserData.h"
+#include "base/UserData.h"
 #include "support/HostedPlugin.h"
+#include "support/HostileText.h"
 #include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
@@ -12,162 +11,14 @@
 
 // Files and blobs from outside, made to hurt: values that are not numbers, nesting deep enough to overflow
 // the parser's stack, bytes that are not UTF-8, files that are not files. None may crash, hang, silence
-// the plug-in or hide the good presets.
+// the plug-in or hide the good presets. (The readers on their own: tests/base/01_SafeReadTest.cpp and
+// tests/presets/01_PresetFileTest.cpp.)
 
 namespace
 {
 
 using namespace reso::test;
 using reso::ResoProcessor;
-namespace safe = tesmar::detail;
-
-std::string repeat (const std::string& piece, int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i)
-        text += piece;
-    return text;
-}
-
-// A preset text with one value.
-std::string presetWith (const std::string& id, const std::string& value)
-{
-    return "<RESO_PRESET format=\"1\" name=\"X\"><P id=\"" + id + "\" v=\"" + value + "\"/></RESO_PRESET>";
-}
-
-// XML nested this deep: <a><a>...</a></a>.
-std::string nested (int depth) { return repeat ("<a>", depth) + repeat ("</a>", depth); }
-
-//==============================================================================
-struct Bytes
-{
-    const char* name;
-    std::string bytes;
-    bool wellFormed;
-};
-
-void PrintTo (const Bytes& b, std::ostream* os) { *os << b.name; }
-
-class Utf8Check : public ::testing::TestWithParam<Bytes>
-{
-};
-
-TEST_P (Utf8Check, AcceptsOnlyWellFormedText)
-{
-    const auto& b = GetParam();
-    EXPECT_EQ (safe::isWellFormedUtf8 (b.bytes.data(), b.bytes.size()), b.wellFormed);
-
-    juce::String text ("untouched");
-    EXPECT_EQ (safe::stringFromUtf8 (b.bytes.data(), b.bytes.size(), text), b.wellFormed);
-    if (! b.wellFormed)
-    {
-        EXPECT_EQ (text, "untouched");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P (
-    Bytes, Utf8Check,
-    ::testing::Values (Bytes { "Empty", "", true }, Bytes { "Ascii", "<P id=\"depth\"/>", true },
-                       Bytes { "TwoThreeAndFourByteCharacters", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", true },
-                       Bytes { "HighestCodePoint", "\xf4\x8f\xbf\xbf", true },
-                       Bytes { "StrayLeadByteInATagName", "<RESO_PRESET><P\xfb id=\"mix\"/>", false },
-                       Bytes { "LeadByteAtTheEnd", "<a>\xe2\x82", false },
-                       Bytes { "LoneContinuationByte", "a\x80z", false },
-                       Bytes { "OverlongSlash", "\xc0\xaf", false }, Bytes { "OverlongThreeBytes", "\xe0\x80\xaf", false },
-                       Bytes { "Surrogate", "\xed\xa0\x80", false }, Bytes { "BeyondUnicode", "\xf4\x90\x80\x80", false },
-                       Bytes { "FiveByteLead", "\xf8\x88\x80\x80\x80", false },
-                       Bytes { "NulInside", std::string ("a\0b", 3), false }),
-    [] (const ::testing::TestParamInfo<Bytes>& param) { return std::string (param.param.name); });
-
-TEST (Utf8Check, AByteOrderMarkIsDropped)
-{
-    juce::String text;
-    ASSERT_TRUE (safe::stringFromUtf8 ("\xef\xbb\xbf<a/>", 7, text));
-    EXPECT_EQ (text, "<a/>");
-}
-
-//==============================================================================
-struct XmlCase
-{
-    const char* name;
-    std::string text;
-    bool accepted;
-};
-
-void PrintTo (const XmlCase& c, std::ostream* os) { *os << c.name; }
-
-class PlainXml : public ::testing::TestWithParam<XmlCase>
-{
-};
-
-TEST_P (PlainXml, AcceptsOurKindOfXmlOnly)
-{
-    EXPECT_EQ (safe::isPlainXml (juce::String::fromUTF8 (GetParam().text.c_str()), 32), GetParam().accepted);
-}
-
-INSTANTIATE_TEST_SUITE_P (
-    Texts, PlainXml,
-    ::testing::Values (
-        XmlCase { "APreset", presetWith ("depth", "0.5"), true },
-        XmlCase { "AsTheFrameworkWritesIt", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<RESO_PRESET format=\"1\" name=\"A &amp; B &#10;\">\n  <P id='depth' v = \"0.5\"/>\n</RESO_PRESET>\n", true },
-        XmlCase { "ThirtyTwoDeep", nested (32), true }, XmlCase { "ThirtyThreeDeep", nested (33), false },
-        XmlCase { "ManySiblingsAreNotDepth", "<a>" + repeat ("<b><c/></b>", 5000) + "</a>", true },
-        XmlCase { "TagsInCommentsAndCdataDoNotCount", "<a><!--" + repeat ("<a>", 100) + "--><![CDATA[" + repeat ("<a>", 100) + "]]></a>", true },
-        XmlCase { "QuotedSlashDoesNotCloseATag", repeat ("<a x=\"/>\">", 33) + repeat ("</a>", 33), false },
-        XmlCase { "RawLessThanInAnAttribute", "<a x=\"<b>\"/>", false },
-        XmlCase { "UnquotedAttribute", "<a x=1/>", false },
-        XmlCase { "AttributeGivenTwice", "<a x=\"1\" y=\"2\" x=\"3\"/>", false },
-        XmlCase { "StrayClosingTag", "<a></a></a>", false }, XmlCase { "MismatchedClosingTag", "<a><b></a></b>", false },
-        XmlCase { "Unterminated", "<a><b/>", false }, XmlCase { "TextAfterTheRoot", "<a/>text", false },
-        XmlCase { "DocumentType", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"&e;\">]><r>&e;</r>", false },
-        XmlCase { "UnknownEntity", "<r>&e;</r>", false },
-        XmlCase { "CharacterReference", "<r x=\"&#x41;&#66;\">&lt;&gt;&quot;&apos;</r>", true },
-        XmlCase { "SurrogateReference", "<r>&#xD800;</r>", false }, XmlCase { "NulReference", "<r>&#0;</r>", false },
-        XmlCase { "ProcessingInstructionInsideAnElement", "<RESO><?x?>text</RESO>", false }),
-    [] (const ::testing::TestParamInfo<XmlCase>& param) { return std::string (param.param.name); });
-
-//==============================================================================
-struct ValueCase
-{
-    const char* name;
-    const char* text;
-    float expected;
-};
-
-void PrintTo (const ValueCase& c, std::ostream* os) { *os << c.name; }
-
-class PresetValueText : public ::testing::TestWithParam<ValueCase>
-{
-};
-
-// "v" reads as a number, its leading numeric part or 0, and whatever is not finite is 0 as well.
-TEST_P (PresetValueText, ReadsAsAFiniteNumber)
-{
-    juce::String name;
-    reso::PresetValues values;
-    ASSERT_TRUE (reso::presetfile::read (presetWith ("mix", GetParam().text), name, values));
-    ASSERT_FALSE (values.empty());
-    EXPECT_EQ (values[0].id, "mix");
-    EXPECT_FLOAT_EQ (values[0].value, GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P (Values, PresetValueText,
-                          ::testing::Values (ValueCase { "Plain", "0.25", 0.25f }, ValueCase { "LeadingNumber", "0.5abc", 0.5f },
-                                             ValueCase { "NotANumber", "abc", 0.0f }, ValueCase { "Empty", "", 0.0f },
-                                             ValueCase { "Nan", "nan", 0.0f }, ValueCase { "NanUpperCase", "NaN", 0.0f },
-                                             ValueCase { "Infinity", "inf", 0.0f }, ValueCase { "MinusInfinity", "-inf", 0.0f },
-                                             ValueCase { "Overflow", "1e999", 0.0f }, ValueCase { "NegativeOverflow", "-1e999", 0.0f },
-                                             ValueCase { "FloatOverflow", "1e39", 0.0f }),
-                          [] (const ::testing::TestParamInfo<ValueCase>& param) { return std::string (param.param.name); });
-
-TEST (PresetValueText, NestingTooDeepOrInvalidUtf8FailsTheRead)
-{
-    juce::String name ("kept");
-    reso::PresetValues values;
-    const auto deep = "<RESO_PRESET name=\"D\">" + nested (40) + "<P id=\"depth\" v=\"0.5\"/></RESO_PRESET>";
-    EXPECT_FALSE (reso::presetfile::read (juce::String::fromUTF8 (deep.c_str()), name, values));
-    EXPECT_EQ (name, "kept");
-}
 
 //==============================================================================
 // Each test on its own data folder, restored afterwards.

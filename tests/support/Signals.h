@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/RealFft.h"
-#include "tools/render/SignalGenerators.h"
+#include "render/SignalGenerators.h"
 
 #include <cmath>
 #include <random>

@@ -140,6 +140,25 @@ TEST_F (RenderToolTest, AFailedMoveNamesWhatWasAlreadyReplaced)
     EXPECT_FALSE (report.getTemporary().exists());
 }
 
+// OUTPUT kept as a link (into another folder, say) stays a link: the file it names gets the render, as the
+// plug-in's own files are written through their links, and nothing is left beside either of them.
+TEST_F (RenderToolTest, AnOutputThatIsALinkIsWrittenThroughAndStaysALink)
+{
+    writeAudio (file ("in.wav"), { noise (4800, 1) }, 48000.0, 24);
+    ASSERT_TRUE (file ("renders").createDirectory().wasOk());
+    ASSERT_TRUE (file ("renders/out.wav").replaceWithText ("old"));
+    ASSERT_TRUE (file ("renders/out.wav").createSymbolicLink (file ("out.wav"), false));
+
+    const auto result = run ({ "in.wav", "out.wav", "-q" });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    EXPECT_TRUE (file ("out.wav").isSymbolicLink());
+    const auto rendered = readAudio (file ("renders/out.wav"));
+    ASSERT_EQ (rendered.samples.size(), 1u);
+    EXPECT_EQ (rendered.samples[0].size(), 4800u);
+    EXPECT_EQ (workFiles(), juce::StringArray ({ "in.wav", "out.wav", "renders" }));
+    EXPECT_EQ (file ("renders").getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
 // A file name in a legacy encoding is refused with a message, never read past its end.
 TEST_F (RenderToolTest, AnArgumentThatIsNotUtf8IsRefused)
 {

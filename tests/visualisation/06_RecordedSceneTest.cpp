@@ -1,8 +1,8 @@
 #include "SceneSamples.h"
+#include "base/DepthTable.h"
 #include "support/ProcessorHelpers.h"
 #include "support/RecordedSnapshots.h"
 #include "support/Signals.h"
-#include "visualisation/DepthTable.h"
 #include "visualisation/HistoryModel.h"
 
 #include <gtest/gtest.h>

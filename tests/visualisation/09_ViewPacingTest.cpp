@@ -126,33 +126,33 @@ TEST (HandleEase, EasesSnapsAndJumps)
 {
     ui::HandleEase handle;
     EXPECT_FALSE (handle.step (false)); // at rest
-    handle.hoverTarget = 1.0;
-    handle.dragTarget = 1.0;
+    handle.hover.target = 1.0f;
+    handle.press.target = 1.0f; // dragged
     EXPECT_TRUE (handle.step (false));
-    EXPECT_NEAR (handle.hover, 0.22, 1e-12);
-    EXPECT_NEAR (handle.drag, 0.35, 1e-12);
+    EXPECT_FLOAT_EQ (handle.hover.value, 0.22f);
+    EXPECT_FLOAT_EQ (handle.press.value, 0.35f);
 
     int ticks = 1;
     while (handle.step (false))
         ++ticks;
-    EXPECT_EQ (handle.hover, 1.0); // snapped, not creeping towards it forever
-    EXPECT_EQ (handle.drag, 1.0);
+    EXPECT_EQ (handle.hover.value, 1.0f); // snapped, not creeping towards it forever
+    EXPECT_EQ (handle.press.value, 1.0f);
     EXPECT_LT (ticks, 30);
 
-    handle.hoverTarget = 0.0;
+    handle.hover.target = 0.0f;
     EXPECT_TRUE (handle.step (true)); // reduced motion: straight to the target
-    EXPECT_EQ (handle.hover, 0.0);
+    EXPECT_EQ (handle.hover.value, 0.0f);
 }
 
 TEST (ActiveFocusHandle, TheHighOneWinsAndNoneBelowAHundredth)
 {
     std::array<ui::HandleEase, 2> h {};
     EXPECT_EQ (ui::activeFocusHandle (h), -1);
-    h[0].hover = 0.01;
+    h[0].hover.value = 0.01f;
     EXPECT_EQ (ui::activeFocusHandle (h), -1);
-    h[0].hover = 0.02;
+    h[0].hover.value = 0.02f;
     EXPECT_EQ (ui::activeFocusHandle (h), 0);
-    h[1].drag = 0.5;
+    h[1].press.value = 0.5f;
     EXPECT_EQ (ui::activeFocusHandle (h), 1);
 }
 

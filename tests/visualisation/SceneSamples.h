@@ -3,8 +3,8 @@
 #include "FakeSnapshotSource.h"
 #include "GoldenFiles.h"
 #include "SceneTestStates.h"
+#include "base/DepthTable.h"
 #include "support/RecordedSnapshots.h"
-#include "visualisation/DepthTable.h"
 #include "visualisation/HistoryModel.h"
 #include "visualisation/SceneBuilder.h"
 

@@ -3,9 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace reso::render
 {
 
@@ -19,17 +16,6 @@ std::filesystem::path toPath (const juce::File& file)
 juce::String quoted (const juce::File& file) { return "\"" + file.getFullPathName() + "\""; }
 
 bool isFloatFormat (const juce::AudioFormatReader& reader) { return reader.usesFloatingPointData; }
-
-// Waits until the file's (or folder's) data is on the disk; false when it cannot.
-bool syncToDisk (const juce::File& file, bool isFolder)
-{
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | (isFolder ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync (fd) == 0;
-    ::close (fd);
-    return synced;
-}
 } // namespace
 
 void registerFormats (juce::AudioFormatManager& manager)
@@ -167,41 +153,6 @@ juce::Result chooseOutputEncoding (juce::AudioFormatManager& manager, const juce
 }
 
 //==============================================================================
-PendingFile::PendingFile (const juce::File& targetFile)
-    : target (targetFile)
-{
-    const auto suffix = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
-    // hidden, next to the target (so the rename stays on one file system), with the target's extension
-    temporary = target.getSiblingFile (
-        "." + target.getFileNameWithoutExtension() + ".orvel-tmp-" + suffix + target.getFileExtension());
-}
-
-PendingFile::~PendingFile()
-{
-    if (! committed)
-        discard();
-}
-
-juce::Result PendingFile::commit()
-{
-    if (! syncToDisk (temporary, false))
-    {
-        discard();
-        return juce::Result::fail ("cannot write the finished file for " + quoted (target) + " to disk");
-    }
-
-    std::error_code error;
-    std::filesystem::rename (toPath (temporary), toPath (target), error);
-    if (error)
-    {
-        discard();
-        return juce::Result::fail ("cannot move the finished file to " + quoted (target) + ": " + error.message());
-    }
-    committed = true;
-    syncToDisk (target.getParentDirectory(), true); // the new name itself; the data is safe already
-    return juce::Result::ok();
-}
-
 juce::Result commitAll (const std::vector<PendingFile*>& files)
 {
     juce::StringArray replaced;
@@ -211,7 +162,8 @@ juce::Result commitAll (const std::vector<PendingFile*>& files)
             continue;
         if (auto moved = pending->commit(); moved.failed())
         {
-            auto message = moved.getErrorMessage();
+            auto message = "cannot move the finished file to " + quoted (pending->getTarget()) + ": "
+                           + moved.getErrorMessage();
             if (! replaced.isEmpty())
                 message << " (already replaced: " << replaced.joinIntoString (", ") << ")";
             return juce::Result::fail (message);
@@ -219,12 +171,6 @@ juce::Result commitAll (const std::vector<PendingFile*>& files)
         replaced.add (quoted (pending->getTarget()));
     }
     return juce::Result::ok();
-}
-
-void PendingFile::discard()
-{
-    if (temporary.exists())
-        temporary.deleteFile();
 }
 
 std::unique_ptr<juce::AudioFormatWriter> createWriter (

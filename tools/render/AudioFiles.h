@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/SafeWrite.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -55,30 +57,10 @@ juce::Result chooseOutputEncoding (juce::AudioFormatManager& manager, const juce
 // A description of an input such as "24-bit WAV".
 juce::String describeInput (const juce::AudioFormatReader& reader);
 
-// A file written next to its target under a hidden temporary name and renamed over the target only by
-// commit(). Until then the target is untouched; an uncommitted temporary is deleted on destruction.
-class PendingFile
-{
-public:
-    explicit PendingFile (const juce::File& target);
-    ~PendingFile();
-
-    const juce::File& getTarget() const noexcept { return target; }
-    const juce::File& getTemporary() const noexcept { return temporary; }
-
-    // Syncs the temporary to disk, then atomically replaces the target with it (and syncs the folder), so a
-    // power cut leaves the old target or the complete new one.
-    juce::Result commit();
-
-    // Deletes the temporary (also done by the destructor when not committed).
-    void discard();
-
-private:
-    juce::File target, temporary;
-    bool committed = false;
-
-    JUCE_DECLARE_NON_COPYABLE (PendingFile)
-};
+// An output written beside its target under a hidden temporary name and moved over the target only by its commit
+// (base/SafeWrite.h): until then the target is untouched, and a symbolic link is written through, as the plug-in's
+// own files are.
+using PendingFile = tesmar::detail::PendingFile;
 
 // Commits the files in order (null entries skipped). When one fails, the later ones stay uncommitted and the
 // message names the targets that were already replaced.

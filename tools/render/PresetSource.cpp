@@ -1,8 +1,8 @@
 #include "PresetSource.h"
 
 #include "ParameterText.h"
+#include "base/UserData.h"
 #include "presets/PresetLibrary.h"
-#include "processor/UserData.h"
 
 namespace reso::render
 {

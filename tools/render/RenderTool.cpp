@@ -5,7 +5,7 @@
 #include "PresetSource.h"
 #include "SpectrumPlot.h"
 
-#include "presets/SafeWrite.h"
+#include "base/SafeWrite.h"
 #include "processor/Parameters.h"
 
 #include <iostream>
@@ -94,9 +94,11 @@ juce::Result checkWritableTarget (const juce::String& what, const juce::File& fi
 }
 
 // Re-reads a written audio file: it must be complete.
-juce::Result verifyWritten (juce::AudioFormatManager& formats, const juce::File& file, int channels, juce::int64 length)
+// Reads the written file back in the format it was written in (a pending file's temporary name has no extension
+// to go by).
+juce::Result verifyWritten (juce::AudioFormat& format, const juce::File& file, int channels, juce::int64 length)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
     if (reader == nullptr || (int) reader->numChannels != channels || reader->lengthInSamples != length)
         return juce::Result::fail ("the output came out incomplete (is the disk full?)");
     return juce::Result::ok();
@@ -246,7 +248,7 @@ int render (const CommandLine& command, ToolEnvironment& env, RenderOutcome* out
         return fail (env, rendered.getErrorMessage() == interruptedMessage ? exitInterrupted : exitFileProblem,
             rendered.getErrorMessage() + "; nothing was written");
 
-    if (auto check = verifyWritten (formats, pendingOutput.getTemporary(), channels, length); check.failed())
+    if (auto check = verifyWritten (*encoding.format, pendingOutput.getTemporary(), channels, length); check.failed())
         return fail (env, exitFileProblem, check.getErrorMessage());
 
     // the report and the plot are made before anything is moved into place
@@ -499,7 +501,7 @@ int demoCommand (const CommandLine& command, ToolEnvironment& env)
         if (! writer->writeFromAudioSampleBuffer (input, 0, input.getNumSamples()))
             return fail (env, exitFileProblem, "cannot write " + quoted (run.input));
         writer.reset();
-        if (auto moved = pending.commit(); moved.failed())
+        if (auto moved = commitAll ({ &pending }); moved.failed())
             return fail (env, exitFileProblem, moved.getErrorMessage());
     }
 

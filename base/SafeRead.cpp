@@ -1,4 +1,4 @@
-#include "presets/SafeRead.h"
+#include "base/SafeRead.h"
 
 #include <algorithm>
 #include <charconv>

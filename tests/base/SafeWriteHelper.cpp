@@ -5,7 +5,7 @@
 // With a stall size, no file can grow past it: the write that reaches it raises SIGXFSZ, whose handler
 // says "stalled" and parks the process, half-way through writing, until it is killed.
 
-#include "presets/SafeWrite.h"
+#include "base/SafeWrite.h"
 #include "support/NumberedText.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "UserData.h"
+#include "base/UserData.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "presets/SafeWrite.h"
+#include "base/SafeWrite.h"
 
-#include "presets/SafeRead.h"
+#include "base/SafeRead.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +14,6 @@ namespace tesmar::detail
 {
 namespace
 {
-
-bool isCancelled (const CancelFlag& cancel) { return cancel != nullptr && cancel->load(); }
 
 bool writeAll (int fd, const char* data, size_t size)
 {
@@ -36,35 +34,6 @@ bool writeAll (int fd, const char* data, size_t size)
     }
 
     return true;
-}
-
-// Creates a new file (never opens one that is already there), gives it the owner and mode of the file it will
-// replace (if any; the owner only where the system allows it), writes all bytes and syncs them to disk.
-// On failure nothing it created is left.
-bool writeSyncedFile (const char* path, const juce::String& text, const struct stat* replaced)
-{
-    const int fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-
-    if (fd < 0)
-        return false;
-
-    bool ok = true;
-
-    if (replaced != nullptr)
-    {
-        if (::fchown (fd, replaced->st_uid, replaced->st_gid) != 0)
-            (void) ! ::fchown (fd, (uid_t) -1, replaced->st_gid); // at least the group, where we belong to it
-        ok = ::fchmod (fd, replaced->st_mode & 07777) == 0;
-    }
-
-    ok = ok && writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()) && ::fsync (fd) == 0;
-    const bool closed = ::close (fd) == 0 || errno == EINTR; // the descriptor is gone either way on Linux
-
-    if (ok && closed)
-        return true;
-
-    ::unlink (path);
-    return false;
 }
 
 // Whether an advisory lock held through another open file (another process, or another descriptor of ours)
@@ -192,132 +161,116 @@ juce::File makeTemporarySibling (const juce::File& target)
     return target.getSiblingFile ("." + target.getFileName() + ".tmp" + hex);
 }
 
-WriteOutcome writeTextSafely (const juce::File& requestedTarget, const juce::String& text)
+//==============================================================================
+PendingFile::PendingFile (const juce::File& targetFile)
+    : target (targetFile)
 {
-    juce::File target;
-    if (requestedTarget.getFullPathName().isEmpty() || ! followLinks (requestedTarget, target))
+    if (target.getFullPathName().isEmpty())
+        return;
+    usable = followLinks (target, replaced);
+    temporary = makeTemporarySibling (usable ? replaced : target); // unusable: written, then refused by commit()
+}
+
+PendingFile::~PendingFile()
+{
+    if (! committed)
+        discard();
+}
+
+namespace
+{
+// Gives an open file the owner (only where the system allows it) and the mode of the file it will replace, if
+// there is one; false when the mode cannot be set.
+bool takeOwnershipOf (int fd, const juce::File& replaced)
+{
+    struct stat info;
+    if (::stat (replaced.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return true;
+
+    if (::fchown (fd, info.st_uid, info.st_gid) != 0)
+        (void) ! ::fchown (fd, (uid_t) -1, info.st_gid); // at least the group, where we belong to it
+    return ::fchmod (fd, info.st_mode & 07777) == 0;
+}
+
+bool closeFile (int fd) { return ::close (fd) == 0 || errno == EINTR; } // the descriptor is gone either way on Linux
+} // namespace
+
+bool PendingFile::writeText (const juce::String& text)
+{
+    if (! usable)
+        return false;
+
+    const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+        0666);
+    if (fd < 0)
+        return false;
+
+    ownershipSet = takeOwnershipOf (fd, replaced);
+    const bool written = ownershipSet && writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (closeFile (fd) && written)
+        return true;
+
+    discard();
+    return false;
+}
+
+juce::Result PendingFile::commit()
+{
+    if (! usable)
+    {
+        discard();
+        return juce::Result::fail ("its symbolic links lead nowhere (a loop, or a name that is not a path)");
+    }
+
+    const juce::String temporaryPath = temporary.getFullPathName();
+    const int fd = ::open (temporaryPath.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    bool synced = fd >= 0 && (ownershipSet || takeOwnershipOf (fd, replaced)) && ::fsync (fd) == 0;
+    if (fd >= 0)
+        synced = closeFile (fd) && synced;
+
+    if (! synced)
+    {
+        discard();
+        return juce::Result::fail ("it could not be written to the disk");
+    }
+
+    if (::rename (temporaryPath.toRawUTF8(), replaced.getFullPathName().toRawUTF8()) != 0)
+    {
+        const juce::String reason (std::strerror (errno));
+        discard();
+        return juce::Result::fail (reason);
+    }
+
+    committed = true;
+    syncFolder (replaced.getParentDirectory()); // the new name itself; the data is safe already
+    return juce::Result::ok();
+}
+
+void PendingFile::discard()
+{
+    if (temporary != juce::File())
+        ::unlink (temporary.getFullPathName().toRawUTF8());
+}
+
+//==============================================================================
+WriteOutcome writeTextSafely (const juce::File& target, const juce::String& text)
+{
+    PendingFile pending (target);
+    if (! pending.isUsable())
         return WriteOutcome::failed;
 
-    const auto folder = target.getParentDirectory();
-    makeFolder (folder); // a folder that cannot be made fails the open below
+    makeFolder (pending.getReplaced().getParentDirectory()); // a folder that cannot be made fails the write below
 
-    const auto temporary = makeTemporarySibling (target);
-    const juce::String temporaryPath = temporary.getFullPathName();
-    const juce::String targetPath = target.getFullPathName();
-
-    struct stat replaced;
-    const bool replacing = ::stat (targetPath.toRawUTF8(), &replaced) == 0 && S_ISREG (replaced.st_mode);
-
-    if (! writeSyncedFile (temporaryPath.toRawUTF8(), text, replacing ? &replaced : nullptr))
+    if (! pending.writeText (text))
         return WriteOutcome::failed;
 
     // rename(2) ignores advisory locks, so a holder is found by asking first. A lock taken between this
     // question and the rename stays on the replaced file.
-    if (isLockedBySomeoneElse (targetPath.toRawUTF8()))
-    {
-        ::unlink (temporaryPath.toRawUTF8());
-        return WriteOutcome::busy;
-    }
+    if (isLockedBySomeoneElse (pending.getReplaced().getFullPathName().toRawUTF8()))
+        return WriteOutcome::busy; // the pending file removes its temporary
 
-    if (::rename (temporaryPath.toRawUTF8(), targetPath.toRawUTF8()) != 0)
-    {
-        ::unlink (temporaryPath.toRawUTF8());
-        return WriteOutcome::failed;
-    }
-
-    syncFolder (folder);
-    return WriteOutcome::written;
-}
-
-void writeTextWithRetries (const juce::File& target, const juce::String& text, WriteCallback onDone,
-    CancelFlag cancel, int attempts, int intervalMs)
-{
-    if (isCancelled (cancel))
-    {
-        if (onDone)
-            onDone (WriteOutcome::failed);
-
-        return;
-    }
-
-    const auto outcome = writeTextSafely (target, text);
-
-    if (outcome == WriteOutcome::busy && attempts > 1)
-    {
-        scheduleTextWriteRetries (target, text, std::move (onDone), std::move (cancel), attempts - 1, intervalMs);
-        return;
-    }
-
-    if (onDone)
-        onDone (outcome);
-}
-
-void scheduleTextWriteRetries (const juce::File& target, const juce::String& text, WriteCallback onDone,
-    CancelFlag cancel, int attempts, int intervalMs)
-{
-    if (attempts <= 0)
-    {
-        if (onDone)
-            onDone (WriteOutcome::busy);
-
-        return;
-    }
-
-    std::unique_ptr<RetryingWrite> write (
-        new RetryingWrite (target, text, std::move (onDone), std::move (cancel), attempts, intervalMs));
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        write.release()->start();
-        return;
-    }
-
-    // The posted message owns the write until it starts it; a message dropped undelivered at shutdown
-    // deletes it unreported.
-    auto handover = std::make_shared<std::unique_ptr<RetryingWrite>> (std::move (write));
-
-    if (! juce::MessageManager::callAsync ([handover] { handover->release()->start(); }))
-        handover->release()->finish (WriteOutcome::failed); // no message loop will ever run the retries
-}
-
-RetryingWrite::RetryingWrite (juce::File targetFile, juce::String textToWrite, WriteCallback callback,
-    CancelFlag cancelFlag, int attempts, int interval)
-    : target (std::move (targetFile))
-    , text (std::move (textToWrite))
-    , onDone (std::move (callback))
-    , attemptsLeft (attempts)
-    , intervalMs (interval)
-    , cancel (std::move (cancelFlag))
-{
-}
-
-void RetryingWrite::start() { startTimer (intervalMs); }
-
-void RetryingWrite::timerCallback()
-{
-    if (isCancelled (cancel))
-    {
-        finish (WriteOutcome::failed);
-        return;
-    }
-
-    const auto outcome = writeTextSafely (target, text);
-
-    if (outcome == WriteOutcome::busy && --attemptsLeft > 0)
-        return;
-
-    finish (outcome);
-}
-
-void RetryingWrite::finish (WriteOutcome outcome)
-{
-    stopTimer();
-    const auto callback = std::move (onDone);
-
-    if (callback)
-        callback (outcome);
-
-    delete this;
+    return pending.commit().wasOk() ? WriteOutcome::written : WriteOutcome::failed;
 }
 
 } // namespace tesmar::detail

@@ -1,6 +1,7 @@
+#include "base/ParameterIds.h"
 #include "presets/FactoryPresets.h"
 #include "presets/PresetFile.h"
-#include "processor/Parameters.h"
+#include "support/HostileText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@ namespace
 using reso::PresetValue;
 using reso::PresetValues;
 namespace presetfile = reso::presetfile;
+using reso::test::nested;
+using reso::test::presetWith;
 
 juce::File fixture (const juce::String& name)
 {
@@ -186,6 +189,49 @@ TEST (FactoryPresets, RowsCarryTheirTableValues)
             if (value (row, reso::ids::band (b, "gain").toRawUTF8()) != 0.0f)
                 ++exceptions;
     EXPECT_EQ (exceptions, 2) << "all other bands are the parameter defaults";
+}
+
+//==============================================================================
+struct ValueCase
+{
+    const char* name;
+    const char* text;
+    float expected;
+};
+
+void PrintTo (const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class PresetValueText : public ::testing::TestWithParam<ValueCase>
+{
+};
+
+// "v" reads as a number, its leading numeric part or 0, and whatever is not finite is 0 as well.
+TEST_P (PresetValueText, ReadsAsAFiniteNumber)
+{
+    juce::String name;
+    reso::PresetValues values;
+    ASSERT_TRUE (reso::presetfile::read (presetWith ("mix", GetParam().text), name, values));
+    ASSERT_FALSE (values.empty());
+    EXPECT_EQ (values[0].id, "mix");
+    EXPECT_FLOAT_EQ (values[0].value, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Values, PresetValueText,
+                          ::testing::Values (ValueCase { "Plain", "0.25", 0.25f }, ValueCase { "LeadingNumber", "0.5abc", 0.5f },
+                                             ValueCase { "NotANumber", "abc", 0.0f }, ValueCase { "Empty", "", 0.0f },
+                                             ValueCase { "Nan", "nan", 0.0f }, ValueCase { "NanUpperCase", "NaN", 0.0f },
+                                             ValueCase { "Infinity", "inf", 0.0f }, ValueCase { "MinusInfinity", "-inf", 0.0f },
+                                             ValueCase { "Overflow", "1e999", 0.0f }, ValueCase { "NegativeOverflow", "-1e999", 0.0f },
+                                             ValueCase { "FloatOverflow", "1e39", 0.0f }),
+                          [] (const ::testing::TestParamInfo<ValueCase>& param) { return std::string (param.param.name); });
+
+TEST (PresetValueText, NestingTooDeepOrInvalidUtf8FailsTheRead)
+{
+    juce::String name ("kept");
+    reso::PresetValues values;
+    const auto deep = "<RESO_PRESET name=\"D\">" + nested (40) + "<P id=\"depth\" v=\"0.5\"/></RESO_PRESET>";
+    EXPECT_FALSE (reso::presetfile::read (juce::String::fromUTF8 (deep.c_str()), name, values));
+    EXPECT_EQ (name, "kept");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "DepthTable.h"
+#include "base/DepthTable.h"
 
 #include <algorithm>
 #include <cmath>
