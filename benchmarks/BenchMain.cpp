@@ -59,7 +59,7 @@ public:
                 continue;
             const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!single && !median)
+            if (! single && ! median)
                 continue;
 
             Row row;
@@ -160,7 +160,7 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
     {
         if (row.frames <= 0)
             continue;
-        if (!anyFrames)
+        if (! anyFrames)
             std::printf ("\n%-34s %21s %21s %12s\n%-34s %10s %10s %10s %10s %12s\n", "history view, per frame",
                 "wall clock ms", "thread CPU ms", "allocations", "", "median", "worst", "median", "worst", "per frame");
         anyFrames = true;
@@ -286,7 +286,7 @@ int main (int argc, char** argv)
     reso::bench::registerProcessorBenchmarks();
     reso::bench::registerSceneBenchmarks();
 
-    SummaryReporter reporter (!tableOnly);
+    SummaryReporter reporter (! tableOnly);
     benchmark::RunSpecifiedBenchmarks (&reporter);
     const auto spikeReport = spikes ? reso::bench::measureBlockSpikes() : reso::bench::BlockSpikeReport{};
     printSummary (reporter.rows, reso::bench::measureInstanceMemory(), spikes ? &spikeReport : nullptr);

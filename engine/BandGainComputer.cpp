@@ -252,7 +252,7 @@ RESO_VECTOR_CLONES void BandGainComputer::bandMeans (const AlignedVector<float>&
         const double mean = (P[to[i] + 1] - P[from[i]]) * scale[i];
         out[i] = logMeans ? (float) mean : (float) (mean + 1e-20);
     }
-    if (!logMeans)
+    if (! logMeans)
         for (int i = 0; i < count; ++i)
             out[i] = fastmath::powerToDb (out[i]);
 }
@@ -330,7 +330,7 @@ __attribute__ ((always_inline)) inline void BandGainComputer::toBins (
 RESO_VECTOR_CLONES void BandGainComputer::compute (
     const float* levelDb, const BlockControls& controls, const float* curve) noexcept
 {
-    if (!isEnabled || levelDb == nullptr)
+    if (! isEnabled || levelDb == nullptr)
         return;
 
     const std::int64_t frame = frameCounter++;
@@ -530,7 +530,7 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (
             const float target = -cuts[i], c = gains[i];
             const int held = holds[i];
             const bool attacking = c > target;
-            const bool releasing = !attacking & (held < 1);
+            const bool releasing = ! attacking & (held < 1);
             const float moved = c + (target - c) * (attacking ? attack : release);
             const float next = (attacking | releasing) ? moved : c;
             holds[i] = attacking ? holdLength : (releasing ? held : held - 1);

@@ -26,7 +26,7 @@ inline void harmonicNumbers (
         const double r = f / f0;
         const bool inRange = (r >= 0.5) & (r < top + 0.5);
         const int h = nearestWhole (inRange ? r : 1.0);
-        const bool close = !(std::abs (f - h * f0) > f * relative + absolute);
+        const bool close = ! (std::abs (f - h * f0) > f * relative + absolute);
         harmonic[i] = (inRange & (h >= 1) & (h <= top) & close) ? h : 0;
     }
 }
@@ -72,7 +72,7 @@ inline HarmonicMatch matchHarmonics (const Candidate* candidates, const double* 
 // Whether the matched harmonics fill at least the fraction density of the numbers from the lowest to the highest.
 inline bool denseEnough (const HarmonicMatch& m, float density) noexcept
 {
-    return !((float) (m.hi - m.lo + 1) * density > (float) m.matched);
+    return ! ((float) (m.hi - m.lo + 1) * density > (float) m.matched);
 }
 
 // Where a peak at bin k lies between bins: the vertex of the parabola through the levels at k - 1, k and k + 1,
@@ -80,7 +80,7 @@ inline bool denseEnough (const HarmonicMatch& m, float density) noexcept
 inline float parabolaOffset (const float* level, int k) noexcept
 {
     const float c = level[k - 1] - 2.0f * level[k] + level[k + 1];
-    if (!(c < -1e-9f))
+    if (! (c < -1e-9f))
         return 0.0f;
     return std::clamp ((level[k - 1] - level[k + 1]) / (2.0f * c), -0.5f, 0.5f);
 }

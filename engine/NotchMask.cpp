@@ -105,7 +105,7 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
     for (int p = 0; p < (peaks != nullptr ? count : 0); ++p)
     {
         const PeakRecord& peak = peaks[p];
-        if (peak.isProtected || !std::isfinite (peak.fracBin))
+        if (peak.isProtected || ! std::isfinite (peak.fracBin))
             continue;
 
         const float strengthValue = strength (peak.levelDb, controls, config);
@@ -124,14 +124,14 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
             depth = strengthValue * fallbackDepth * config.fallbackDepthDb * hardFactor;
         }
 
-        if (!(depth >= 0.01f))
+        if (! (depth >= 0.01f))
             continue;
 
         const float halfWidth = std::max (peak.widthBins * widthFactor, config.notchMinHalfWidthBins);
         const float flat = std::min (peak.widthBins * config.notchFlatFraction, 0.6f * halfWidth);
         const float from = std::max ((float) lo, std::floor (peak.fracBin - halfWidth));
         const float to = std::min ((float) hi, std::ceil (peak.fracBin + halfWidth));
-        if (!(from <= to))
+        if (! (from <= to))
             continue;
         // a flat top, then a raised-cosine flank down to 0 at halfWidth
         const float centre = peak.fracBin, slope = halfWidth - flat;
@@ -167,7 +167,7 @@ RESO_VECTOR_CLONES void NotchMask::build (const PeakRecord* peaks, int count, co
     float* current = currentGains.data();
     const bool ballistics = config.notchBallisticsOn;
     const bool slew = config.notchSlewOn;
-    if (!ballistics && !slew)
+    if (! ballistics && ! slew)
     {
         std::copy (raw + lo, raw + std::max (hi + 1, lo), current + lo);
         return;

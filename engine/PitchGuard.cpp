@@ -24,7 +24,7 @@ constexpr int walkLimitBins = 160;
 // Converts a whole-numbered double to int, clamped to [lo, hi]; NaN gives lo.
 int clampToInt (double value, int lo, int hi) noexcept
 {
-    if (!(value >= (double) lo))
+    if (! (value >= (double) lo))
         return lo;
     if (value >= (double) hi)
         return hi;
@@ -33,7 +33,7 @@ int clampToInt (double value, int lo, int hi) noexcept
 
 float smoothingCoefficient (double periodSeconds, float timeMs) noexcept
 {
-    if (!(timeMs > 0.0f))
+    if (! (timeMs > 0.0f))
         return 1.0f;
     return (float) (1.0 - std::exp (-1000.0 * periodSeconds / (double) timeMs));
 }
@@ -55,7 +55,7 @@ void PitchGuard::prepare (double sampleRate, const EngineConfig& config)
     numPeaks = 0;
     analysisCount = 0;
 
-    if (!isEnabled)
+    if (! isEnabled)
     {
         stageLines.clear();
         hann.clear();
@@ -83,10 +83,10 @@ void PitchGuard::prepare (double sampleRate, const EngineConfig& config)
 
     // decimation: the decimated Nyquist frequency is the first power-of-two division below 3 x pitchHighHz
     const double aliasLimit = 3.0 * (double) cfg.pitchHighHz;
-    if (!(sampleRate / 2.0 < aliasLimit))
+    if (! (sampleRate / 2.0 < aliasLimit))
     {
         decimationFactor = 2;
-        while (decimationFactor < maxDecimation && !(sampleRate / (2.0 * decimationFactor) < aliasLimit))
+        while (decimationFactor < maxDecimation && ! (sampleRate / (2.0 * decimationFactor) < aliasLimit))
             decimationFactor *= 2;
     }
     rate = sampleRate / decimationFactor;
@@ -112,7 +112,7 @@ void PitchGuard::prepare (double sampleRate, const EngineConfig& config)
     // long FFT geometry
     const double neededLength = (double) cfg.pitchWindowMs * 0.001 * rate;
     length = minFftLength;
-    while (length < maxFftLength && !(neededLength <= length * std::sqrt (2.0)))
+    while (length < maxFftLength && ! (neededLength <= length * std::sqrt (2.0)))
         length *= 2;
     hopSize = std::max (1, length / std::max (cfg.pitchOverlap, 1));
     spectrumBins = length / 2 + 1;
@@ -202,11 +202,11 @@ void PitchGuard::reset() noexcept
 
 bool PitchGuard::push (float sample) noexcept
 {
-    if (!isEnabled)
+    if (! isEnabled)
         return false;
     finishAnalysis();
     pushBlock (&sample, 1);
-    if (!pending)
+    if (! pending)
         return false;
     finishAnalysis();
     return true;
@@ -226,7 +226,7 @@ float* PitchGuard::stageInput (int s, int count) noexcept
 
 RESO_VECTOR_CLONES void PitchGuard::pushBlock (const float* samples, int count) noexcept
 {
-    if (!isEnabled)
+    if (! isEnabled)
         return;
 
     for (int done = 0; done < count; done += blockSize)
@@ -309,7 +309,7 @@ void PitchGuard::takeDecimated (const float* samples, int count) noexcept
 
 void PitchGuard::advanceAnalysis() noexcept
 {
-    if (!pending)
+    if (! pending)
         return;
     const bool lowProtectNow = lowProtectOff;
     lowProtectOff = pendingLowProtectOff;
@@ -326,7 +326,7 @@ void PitchGuard::finishAnalysis() noexcept
 
 float PitchGuard::decimatedSample (int age) const noexcept
 {
-    if (!isEnabled || age < 0 || age > historyMask)
+    if (! isEnabled || age < 0 || age > historyMask)
         return 0.0f;
     return history[(size_t) ((historyWrite + historyMask - age) & historyMask)];
 }
@@ -481,7 +481,7 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
 {
     const int topHarmonic = (int) slot.size() - 1;
     const bool restricted = lowProtectOff && cfg.subBassLimitHz > 0.0f;
-    if (!firstHalf)
+    if (! firstHalf)
     {
         if (cfg.pitchHarmonicsOn != 0 && candidateCount >= cfg.pitchMinCount)
             mainHarmonicPass ((candidateCount + 1) / 2, candidateCount, restricted);
@@ -529,10 +529,10 @@ void PitchGuard::trackHarmonics (bool firstHalf) noexcept
             for (int divisor = 1; divisor <= 3; ++divisor)
             {
                 const double f0 = (double) candidates[(size_t) c].freqHz / divisor;
-                if (!(f0 >= cfg.pitchMinFundamentalHz && f0 < cfg.subBassLimitHz))
+                if (! (f0 >= cfg.pitchMinFundamentalHz && f0 < cfg.subBassLimitHz))
                     continue;
                 const HarmonicMatch m = countHarmonics (f0);
-                if (m.matched < cfg.pitchMinCount || !denseEnough (m, cfg.harmonicDensity))
+                if (m.matched < cfg.pitchMinCount || ! denseEnough (m, cfg.harmonicDensity))
                     continue;
                 for (int h = 1; h <= topHarmonic; ++h)
                     if (slot[(size_t) h] >= 0)
@@ -552,19 +552,19 @@ void PitchGuard::mainHarmonicPass (int from, int to, bool restricted) noexcept
         for (int divisor = 1; divisor <= 3; ++divisor)
         {
             const double f0 = (double) candidates[(size_t) c].freqHz / divisor;
-            if (!(f0 >= cfg.pitchMinFundamentalHz) || (restricted && f0 < cfg.subBassLimitHz))
+            if (! (f0 >= cfg.pitchMinFundamentalHz) || (restricted && f0 < cfg.subBassLimitHz))
                 continue;
             const HarmonicMatch m = countHarmonics (f0);
             if (m.matched < cfg.pitchMinCount)
                 continue;
-            if (m.matched < cfg.harmonicDenseCount && !denseEnough (m, cfg.harmonicDensity))
+            if (m.matched < cfg.harmonicDenseCount && ! denseEnough (m, cfg.harmonicDensity))
                 continue;
             if (restricted)
             {
                 bool fresh = false;
-                for (int h = 1; h <= topHarmonic && !fresh; ++h)
+                for (int h = 1; h <= topHarmonic && ! fresh; ++h)
                     fresh = slot[(size_t) h] >= 0 && used[(size_t) slot[(size_t) h]] == 0;
-                if (!fresh)
+                if (! fresh)
                     continue;
             }
 
@@ -659,7 +659,7 @@ RESO_VECTOR_CLONES void PitchGuard::findPeaks() noexcept
             const int centre = clampToInt (std::round (freqHz / pw), 0, spectrumBins);
             const int from = std::max (1, centre - protectHalf);
             const int to = std::min (centre + protectHalf, spectrumBins - 1);
-            for (int k = from; k <= to && !isProtected; ++k)
+            for (int k = from; k <= to && ! isProtected; ++k)
                 isProtected = holdCounters[(size_t) k] > 0;
         }
 
@@ -671,14 +671,14 @@ RESO_VECTOR_CLONES void PitchGuard::findPeaks() noexcept
 
 bool PitchGuard::holdNear (float freqHz, float toleranceHz) const noexcept
 {
-    if (!isEnabled || cfg.pitchHarmonicsOn == 0)
+    if (! isEnabled || cfg.pitchHarmonicsOn == 0)
         return false;
 
     const double centre = std::round ((double) freqHz / pw);
     const double reach = std::ceil ((double) toleranceHz / pw);
     const double from = std::max (1.0, centre - reach);
     const double to = std::min (centre + reach, (double) (spectrumBins - 1));
-    if (!(from <= to))
+    if (! (from <= to))
         return false;
 
     for (int k = (int) from; k <= (int) to; ++k)

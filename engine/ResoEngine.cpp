@@ -129,7 +129,7 @@ void ResoEngine::process (float* left, float* right, int numSamples) noexcept
         trimGain = targetTrim;
         trimSnap = false;
     }
-    const bool trimActive = !(trimGain == 1.0f && targetTrim == 1.0f);
+    const bool trimActive = ! (trimGain == 1.0f && targetTrim == 1.0f);
 
     if (numSamples <= 0 || left == nullptr || n <= 0)
         return;

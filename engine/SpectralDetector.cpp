@@ -19,7 +19,7 @@ namespace
 // Converts a non-negative double index estimate to int without overflow.
 int clampedIndex (double x, int limit) noexcept
 {
-    if (!(x > -1.0))
+    if (! (x > -1.0))
         return -1;
     return (int) std::min (x, (double) limit);
 }
@@ -96,7 +96,7 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     }
 
     sideLimitFrom = 0;
-    while (sideLimitFrom < bins && !(config.sideLimitFromHz <= sideLimitFrom * binWidth))
+    while (sideLimitFrom < bins && ! (config.sideLimitFromHz <= sideLimitFrom * binWidth))
         ++sideLimitFrom;
 
     made->ringInverse.assign ((size_t) bins, 0.0);
@@ -401,7 +401,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
             for (int j = 1; j <= 3; ++j)
             {
                 const double f0 = (double) candidateList[(size_t) i].freqHz / j;
-                if (!(config.detectLowHz <= f0 && f0 < config.subBassLimitHz))
+                if (! (config.detectLowHz <= f0 && f0 < config.subBassLimitHz))
                     continue;
                 const HarmonicMatch m = countHarmonics (f0);
                 if (m.matched >= config.harmonicMinCount && denseEnough (m, config.harmonicDensity))
@@ -423,7 +423,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
             const HarmonicMatch m = countHarmonics (f0);
             if (m.matched < config.harmonicMinCount)
                 continue;
-            if (m.matched < config.harmonicDenseCount && !denseEnough (m, config.harmonicDensity))
+            if (m.matched < config.harmonicDenseCount && ! denseEnough (m, config.harmonicDensity))
                 continue;
 
             if (restricted)
@@ -431,7 +431,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
                 bool fresh = false;
                 for (int s : slot)
                     fresh = fresh || (s >= 0 && used[(size_t) s] == 0);
-                if (!fresh)
+                if (! fresh)
                     continue;
             }
 
@@ -453,7 +453,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
                     if (fc < lowestStretched || fc >= beyondStretched)
                         continue;
                     const double r = fc / f0;
-                    if (!(r >= 1.5 && r < config.maxHarmonic + 0.5))
+                    if (! (r >= 1.5 && r < config.maxHarmonic + 0.5))
                         continue;
                     const int h = nearestWhole (r);
                     if (h <= 1 || h > config.maxHarmonic || slot[(size_t) h] >= 0)
@@ -484,7 +484,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
         {
             const bool withExcess = E[k] >= minDb;
             const bool flagged = (flag[k - 1] | flag[k] | flag[k + 1]) != 0;
-            const float target = withExcess & !flagged ? 0.0f : 1.0f;
+            const float target = withExcess & ! flagged ? 0.0f : 1.0f;
             const float w = fastmath::snapToZero (W[k] + (target - W[k]) * (withExcess ? attack : release), 1.0e-6f);
             W[k] = w;
             holds[k] = (flag[k] != 0) & (w >= threshold) ? holdLength : holds[k];

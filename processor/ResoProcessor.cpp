@@ -163,7 +163,7 @@ void ResoProcessor::prepareToPlay (double newSampleRate, int)
 
 void ResoProcessor::reset()
 {
-    if (!prepared)
+    if (! prepared)
         return;
 
     for (auto& engine : engines)
@@ -201,14 +201,14 @@ void ResoProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) n
     const int channels = buffer.getNumChannels();
     const int used = juce::jmin (channels, 2);
 
-    if (!buffer.hasBeenCleared())
+    if (! buffer.hasBeenCleared())
         for (int c = used; c < channels; ++c)
             buffer.clear (c, 0, numSamples);
 
-    if (!prepared || numSamples <= 0 || used < 1)
+    if (! prepared || numSamples <= 0 || used < 1)
         return;
 
-    auto controls = currentBlockControls (bypassed && !hostSwitchesBypass());
+    auto controls = currentBlockControls (bypassed && ! hostSwitchesBypass());
     if (hostSwitchesBypass())
     {
         // the host's own switch arrives as processBlockBypassed: each time it is flipped, it flips "bypass"
@@ -236,7 +236,7 @@ void ResoProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) n
 
 void ResoProcessor::processChunk (float* left, float* right, int numSamples, const BlockControls& controls) noexcept
 {
-    if (!heardSinceReset)
+    if (! heardSinceReset)
     {
         // The first audio since prepare or reset. Whatever arrived before it (a restored project, a preset
         // applied before playback) is in place from the first sample, as if the engines had been prepared

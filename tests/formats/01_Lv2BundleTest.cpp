@@ -112,7 +112,7 @@ TEST (Lv2Bundle, LabelsEachStepAtItsOwnValue)
                 << id << " at " << value;
             labels.insert ((*p)[1]);
         }
-        if (!labels.empty())
+        if (! labels.empty())
         {
             ++labelled;
             EXPECT_EQ ((int) labels.size(), parameter->getNumSteps()) << id << ": every step once";
@@ -125,7 +125,7 @@ TEST (Lv2Bundle, LabelsEachStepAtItsOwnValue)
 // lists its controls.
 TEST (Lv2Bundle, JalvLoadsItHeadless)
 {
-    if (!haveProgram ("jalv") || !haveProgram ("jackd"))
+    if (! haveProgram ("jalv") || ! haveProgram ("jackd"))
         GTEST_SKIP() << "jalv or jackd missing";
 #ifdef ORVEL_NO_FOREIGN_HOSTS
     GTEST_SKIP() << "a ThreadSanitizer module does not load into a host built without it";

@@ -101,7 +101,7 @@ Channels programme (int length, bool mono)
 {
     Channels x{ reso::signals::pinkNoise (length, 21, 0.1f) };
     reso::signals::addResonance (x[0], rate, 2500.0, 12.0, 8.0);
-    if (!mono)
+    if (! mono)
     {
         x.push_back (reso::signals::pinkNoise (length, 22, 0.1f));
         reso::signals::addResonance (x[1], rate, 3700.0, 12.0, 8.0);
@@ -193,7 +193,7 @@ public:
         if (format == Format::vst3)
         {
             auto types = HostedPlugin::describe();
-            if (!types.isEmpty())
+            if (! types.isEmpty())
                 description = *types[0];
         }
         else
@@ -203,7 +203,7 @@ public:
                 false);
             juce::OwnedArray<juce::PluginDescription> types;
             lv2.findAllTypesForFile (types, ORVEL_LV2_URI);
-            if (!types.isEmpty())
+            if (! types.isEmpty())
                 description = *types[0];
         }
     }
@@ -314,7 +314,7 @@ protected:
         HostedFormat host (c.format);
         EXPECT_TRUE (host.found());
         Run run;
-        if (!host.found())
+        if (! host.found())
             return run;
 
         const bool mono = s.layout == Layout::mono;

@@ -21,7 +21,7 @@ std::string parameter (const std::string& id, const std::string& minimum, const 
                        + "\" ;\n\trdfs:range atom:Float ;\n"
                          "\tlv2:default 1 ;\n\tlv2:minimum "
                        + minimum + " ;\n\tlv2:maximum " + maximum;
-    if (!values.empty())
+    if (! values.empty())
     {
         text += "\t ;\n\tlv2:portProperty lv2:enumeration ;\n\tlv2:scalePoint ";
         for (size_t i = 0; i < values.size(); ++i)

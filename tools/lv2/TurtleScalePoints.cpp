@@ -65,7 +65,7 @@ ScalePointMend mendScalePoints (const std::string& turtle)
     {
         std::string body = result.text.substr (block.begin, block.end - block.begin);
         std::smatch lo, hi;
-        if (!std::regex_search (body, lo, minimumRe) || !std::regex_search (body, hi, maximumRe))
+        if (! std::regex_search (body, lo, minimumRe) || ! std::regex_search (body, hi, maximumRe))
             continue;
         const double minimum = std::stod (lo[1]), maximum = std::stod (hi[1]);
 
@@ -85,7 +85,7 @@ ScalePointMend mendScalePoints (const std::string& turtle)
             least = std::min (least, p.value), most = std::max (most, p.value);
 
         // normalised points over a range that is not 0 to 1: the generator's mistake
-        const bool normalised = least == 0.0 && most == 1.0 && !(minimum == 0.0 && maximum == 1.0);
+        const bool normalised = least == 0.0 && most == 1.0 && ! (minimum == 0.0 && maximum == 1.0);
         if (normalised)
         {
             for (auto p = points.rbegin(); p != points.rend(); ++p)
@@ -107,7 +107,7 @@ ScalePointMend mendScalePoints (const std::string& turtle)
                                + number (minimum) + " to " + number (maximum);
                 return result;
             }
-            if (!seen.insert ((float) p.value).second)
+            if (! seen.insert ((float) p.value).second)
             {
                 result.error = block.name + ": two scale points at " + number (p.value);
                 return result;

@@ -16,7 +16,7 @@ int main (int argc, char** argv)
     }
 
     std::ifstream in (argv[1], std::ios::binary);
-    if (!in)
+    if (! in)
     {
         std::cerr << "orvel-lv2-mend: cannot read " << argv[1] << "\n";
         return 1;
@@ -26,7 +26,7 @@ int main (int argc, char** argv)
     in.close();
 
     const auto mend = reso::lv2::mendScalePoints (content.str());
-    if (!mend.ok)
+    if (! mend.ok)
     {
         std::cerr << "orvel-lv2-mend: " << argv[1] << ": " << mend.error << "\n";
         return 1;
@@ -39,7 +39,7 @@ int main (int argc, char** argv)
     {
         std::ofstream out (temporary, std::ios::binary | std::ios::trunc);
         out << mend.text;
-        if (!out.flush())
+        if (! out.flush())
         {
             std::cerr << "orvel-lv2-mend: cannot write " << temporary << "\n";
             std::remove (temporary.c_str());
