@@ -25,9 +25,10 @@ struct CacheLineAllocator
     {
         return static_cast<T*> (::operator new (count * sizeof (T), std::align_val_t (alignment)));
     }
-    void deallocate (T* p, std::size_t count) noexcept
+    // The unsized form: sized deallocation is not on by default in every compiler we build with.
+    void deallocate (T* p, std::size_t) noexcept
     {
-        ::operator delete (p, count * sizeof (T), std::align_val_t (alignment));
+        ::operator delete (p, std::align_val_t (alignment));
     }
 
     template <typename U>
