@@ -4,14 +4,16 @@
 // under Xvfb.
 //
 //   orvel-editor-host [--bundle PATH] [--state FILE] [--save-state FILE] [--seconds N] [--size WxH]
-//                     [--signal demo|pink-resonance|silence] [--report-cpu]
+//                     [--signal demo|pink-resonance|silence] [--bypass] [--report-cpu]
 //
 // Prints "window ID" (the X window, decimal) once the editor is showing and "editor WxH" whenever its size
 // changes; ends after N seconds, on SIGINT/SIGTERM, or when the window is closed, then writes the project
 // state to --save-state if given. --signal picks what the audio thread plays (default demo: harmonics with
-// one ringing partial; pink-resonance: pink noise with a +12 dB resonance at 2.5 kHz). --report-cpu prints,
-// at the end, the CPU time the message thread (the editor's timers, painting and the host's window) used
-// from 2 s after the start. Exit codes: 0 done, 1 the bundle, state or editor failed, 2 bad option.
+// one ringing partial; pink-resonance: pink noise with a +12 dB resonance at 2.5 kHz); --bypass switches the
+// plug-in's bypass on before the editor opens. --report-cpu prints, at the end, the CPU time the message
+// thread (the editor's timers, painting and the host's window) and the whole process (every thread: audio,
+// message, any renderer's) used from 2 s after the start. Exit codes: 0 done, 1 the bundle, state or editor
+// failed, 2 bad option.
 
 #include "host/EditorWindowHost.h"
 
@@ -33,7 +35,8 @@ int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 int usage (const juce::String& problem)
 {
     std::cerr << problem << "\nusage: orvel-editor-host [--bundle PATH] [--state FILE] [--save-state FILE] "
-                            "[--seconds N] [--size WxH] [--signal demo|pink-resonance|silence] [--report-cpu]\n";
+                            "[--seconds N] [--size WxH] [--signal demo|pink-resonance|silence] [--bypass] "
+                            "[--report-cpu]\n";
     return 2;
 }
 
@@ -43,6 +46,25 @@ double threadCpuMs()
     timespec t {};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
     return (double) t.tv_sec * 1e3 + (double) t.tv_nsec * 1e-6;
+}
+
+// CPU time of every thread of the process, ms.
+double processCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1e3 + (double) t.tv_nsec * 1e-6;
+}
+
+// The plug-in's own bypass parameter, as the host sees it; null when it has none.
+juce::AudioProcessorParameter* bypassParameter (juce::AudioPluginInstance& instance)
+{
+    if (auto* p = instance.getBypassParameter())
+        return p;
+    for (auto* p : instance.getParameters())
+        if (p->getName (64).equalsIgnoreCase ("bypass"))
+            return p;
+    return nullptr;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, juce::String& error)
@@ -65,7 +87,7 @@ int main (int argc, char** argv)
     double seconds = 0.0;
     int requestWidth = 0, requestHeight = 0;
     auto signal = reso::host::RealtimeAudio::Signal::demo;
-    bool reportCpu = false;
+    bool reportCpu = false, bypass = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -92,6 +114,8 @@ int main (int argc, char** argv)
             if (! reso::host::RealtimeAudio::signalFromName (value(), signal))
                 return usage ("--signal wants demo, pink-resonance or silence");
         }
+        else if (arg == "--bypass")
+            bypass = true;
         else if (arg == "--report-cpu")
             reportCpu = true;
         else
@@ -122,6 +146,17 @@ int main (int argc, char** argv)
         instance->setStateInformation (blob.getData(), (int) blob.getSize());
     }
 
+    if (bypass)
+    {
+        auto* parameter = bypassParameter (*instance);
+        if (parameter == nullptr)
+        {
+            std::cerr << "the plug-in has no bypass parameter\n";
+            return 1;
+        }
+        parameter->setValueNotifyingHost (1.0f);
+    }
+
     int result = 0;
     {
         reso::host::RealtimeAudio audio (*instance, 48000.0, 512);
@@ -138,7 +173,7 @@ int main (int argc, char** argv)
         const auto started = juce::Time::getMillisecondCounterHiRes();
         bool announced = false, resized = requestWidth == 0;
         juce::Rectangle<int> lastBounds;
-        double cpuFrom = -1.0, measuredFrom = 0.0, elapsed = 0.0;
+        double cpuFrom = -1.0, processCpuFrom = 0.0, measuredFrom = 0.0, elapsed = 0.0;
 
         while (! quitRequested.load() && host.topLevelWindow()->isVisible())
         {
@@ -147,6 +182,7 @@ int main (int argc, char** argv)
             if (cpuFrom < 0.0 && elapsed >= 2.0)
             {
                 cpuFrom = threadCpuMs();
+                processCpuFrom = processCpuMs();
                 measuredFrom = elapsed;
             }
             if (! announced && host.nativeWindowId() != 0 && host.topLevelWindow()->isShowing() && elapsed > 0.3)
@@ -171,9 +207,12 @@ int main (int argc, char** argv)
 
         if (reportCpu && cpuFrom >= 0.0)
         {
-            const double cpu = threadCpuMs() - cpuFrom, span = elapsed - measuredFrom;
+            const double cpu = threadCpuMs() - cpuFrom, process = processCpuMs() - processCpuFrom;
+            const double span = elapsed - measuredFrom;
             std::cout << "message thread cpu " << juce::String (cpu, 1) << " ms in " << juce::String (span, 1)
                       << " s (" << juce::String (cpu / (span * 10.0), 1) << " % of a core)" << std::endl;
+            std::cout << "process cpu " << juce::String (process, 1) << " ms in " << juce::String (span, 1)
+                      << " s (" << juce::String (process / (span * 10.0), 1) << " % of a core)" << std::endl;
         }
         host.close();
         audio.stop();
