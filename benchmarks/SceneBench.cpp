@@ -205,7 +205,7 @@ struct GpuWindow
 
     juce::Component editor;
     ViewStandIn view;
-    reso::scene::SceneRendererGL renderer;
+    reso::scene::SceneRendererGL renderer { "opengl" }; // the display may offer only llvmpipe
 
     GpuWindow()
     {

@@ -73,7 +73,19 @@ const char* SceneRendererGL::fragmentShader()
            "}\n";
 }
 
-SceneRendererGL::SceneRendererGL (const juce::String& developerSwitch) : forceFailure (developerSwitch == "glfail") {}
+bool isSoftwareRasteriser (const juce::String& glRenderer)
+{
+    const auto name = glRenderer.toLowerCase();
+    for (const char* word : { "llvmpipe", "softpipe", "swrast", "software", "basic render driver", "gdi generic" })
+        if (name.contains (word))
+            return true;
+    return false;
+}
+
+SceneRendererGL::SceneRendererGL (const juce::String& developerSwitch)
+    : forceFailure (developerSwitch == "glfail"), keepSoftwareRasteriser (developerSwitch == "opengl")
+{
+}
 
 SceneRendererGL::~SceneRendererGL() { detach(); }
 
@@ -203,10 +215,17 @@ void SceneRendererGL::newOpenGLContextCreated()
     renderScale = context.getRenderingScale();
     while (glGetError() != GL_NO_ERROR) {} // only this set-up's errors count below
 
-    const auto description = "opengl " + glString (GL_VERSION) + " / " + glString (GL_RENDERER);
+    const auto renderer = glString (GL_RENDERER);
+    const auto description = "opengl " + glString (GL_VERSION) + " / " + renderer;
     {
         const std::lock_guard<std::mutex> guard (lock);
         info = description;
+    }
+
+    if (isSoftwareRasteriser (renderer) && ! keepSoftwareRasteriser)
+    {
+        fail (renderer + " is a software rasteriser, drawing in software");
+        return;
     }
 
     // the framework settles for an older context when it cannot have 3.2 (its drivers may still take the

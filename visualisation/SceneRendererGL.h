@@ -19,6 +19,11 @@ namespace reso::scene
 // with one indexed draw call into the view's rectangle. Texts, value plates, veils and the delta frame are
 // painted by the view over the GPU's picture (component painting is on, continuous repainting off).
 //
+// A context whose renderer is a rasteriser on the CPU (Mesa's llvmpipe, softpipe or swrast, or any renderer
+// that calls itself software) fails on purpose: drawing the mesh there costs several times what the
+// software renderer costs, all of it taken from the cores the audio needs. The developer switch "opengl"
+// keeps such a context (the GPU path's own tests run that way).
+//
 // States: attached, the context pending (the frames are drawn in software meanwhile, and the context is
 // attached only once the editor has been painted that way, so the window never shows blank while the GPU
 // starts) -> ready once the render thread has set up its shaders; or failed for good (the developer switch
@@ -27,6 +32,9 @@ namespace reso::scene
 // Threads: the message thread calls every SceneRenderer operation; the render thread runs the
 // juce::OpenGLRenderer callbacks and renderToImage's drawing. Nothing holds the lock while tessellating or
 // drawing.
+// True when an OpenGL renderer string (GL_RENDERER) names a rasteriser that runs on the CPU.
+bool isSoftwareRasteriser (const juce::String& glRenderer);
+
 class SceneRendererGL final : public SceneRenderer,
                               private juce::OpenGLRenderer
 {
@@ -34,7 +42,8 @@ public:
     // How long renderToImage waits for the render thread before it draws the image in software.
     static constexpr int defaultImageWaitMs = 2000;
 
-    // developerSwitch "glfail" makes attach fail, as if the GPU could not be used.
+    // developerSwitch "glfail" makes attach fail, as if the GPU could not be used; "opengl" keeps a context
+    // that rasterises on the CPU.
     explicit SceneRendererGL (const juce::String& developerSwitch = {});
     ~SceneRendererGL() override;
 
@@ -111,7 +120,7 @@ private:
     bool imageFromGpu = false;
 
     std::atomic<bool> ready { false }, failed { false }, attached { false }, paintedInSoftware { false };
-    const bool forceFailure;
+    const bool forceFailure, keepSoftwareRasteriser;
     std::atomic<bool> timingFrames { false };
     std::atomic<double> renderScale { 0.0 }; // the context's rendering scale, as the render thread last saw it
     std::atomic<double> tessellationTime { 0.0 }, renderTime { 0.0 };

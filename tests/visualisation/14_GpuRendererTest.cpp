@@ -65,7 +65,8 @@ protected:
         pump (20);
     }
 
-    void open (const juce::String& developerSwitch = {})
+    // "opengl": the test display's GPU is Mesa's llvmpipe, which the renderer gives up by default
+    void open (const juce::String& developerSwitch = "opengl")
     {
         view = std::make_unique<ui::UfukView> (*processor);
         view->setRendererPreference ({});
@@ -131,6 +132,62 @@ TEST_F (GpuView, TheFailureSwitchSendsTheViewToSoftwareAtOnce)
     EXPECT_EQ (log.lines().joinIntoString ("\n"), "[Scene] opengl renderer failed: forced failure (developer switch)\n"
                                                   "[Scene] renderer: software (juce::Graphics)");
 }
+
+// Without the switch, the test display's llvmpipe is taken for what it is: the renderer fails as soon as
+// the context reports it, and the view goes on in software for good.
+TEST_F (GpuView, ASoftwareRasteriserSendsTheViewToSoftware)
+{
+    open ({});
+    show();
+    ASSERT_TRUE (pumpUntil ([this] { return view->getRenderer() != nullptr && view->getRenderer()->name() == "software"; },
+                            3000))
+        << log.lines().joinIntoString ("\n");
+    const auto lines = log.lines();
+    ASSERT_EQ (lines.size(), 4) << lines.joinIntoString ("\n");
+    EXPECT_EQ (lines[0], "[Scene] renderer: opengl (context pending)");
+    EXPECT_TRUE (lines[1].startsWith ("[Scene] opengl renderer failed: llvmpipe")) << lines[1];
+    EXPECT_TRUE (lines[1].endsWith (" is a software rasteriser, drawing in software")) << lines[1];
+    EXPECT_TRUE (lines[2].startsWith ("[Scene] falling back to the software renderer: opengl FAILED: llvmpipe")) << lines[2];
+    EXPECT_EQ (lines[3], "[Scene] renderer: software (juce::Graphics)");
+}
+
+struct RendererString
+{
+    const char* glRenderer;
+    bool software;
+};
+
+void PrintTo (const RendererString& c, std::ostream* os) { *os << c.glRenderer; }
+
+class RendererStrings : public ::testing::TestWithParam<RendererString>
+{
+};
+
+// What GL_RENDERER says on machines the plug-in meets: Mesa's CPU rasterisers (in any case of letters, also
+// behind a layer such as zink) and other software renderers are told apart from GPUs, whose strings may
+// name LLVM too (Mesa's AMD driver compiles its shaders with it).
+TEST_P (RendererStrings, SoftwareRasterisersAreRecognised)
+{
+    EXPECT_EQ (scene::isSoftwareRasteriser (GetParam().glRenderer), GetParam().software);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    GlRenderer, RendererStrings,
+    ::testing::Values (RendererString { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
+                       RendererString { "LLVMPIPE (LLVM 11.0.1, 128 bits)", true },
+                       RendererString { "softpipe", true },
+                       RendererString { "Software Rasterizer", true },
+                       RendererString { "Mesa X11 swrast", true },
+                       RendererString { "zink (llvmpipe (LLVM 15.0.6, 256 bits))", true },
+                       RendererString { "Apple Software Renderer", true },
+                       RendererString { "D3D12 (Microsoft Basic Render Driver)", true },
+                       RendererString { "GDI Generic", true },
+                       RendererString { "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false },
+                       RendererString { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false },
+                       RendererString { "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false },
+                       RendererString { "SVGA3D; build: RELEASE;  LLVM;", false },
+                       RendererString { "virgl (Intel(R) Iris(R) Xe Graphics)", false },
+                       RendererString { "", false }));
 
 // Hidden for longer than the GPU's 3 s to start, the window's context closes; shown again, the view draws
 // in software until the context is back, and the GPU gets its 3 s again instead of being given up.
