@@ -6,6 +6,8 @@
 #include "processor/ResoProcessor.h"
 #include "visualisation/SceneRendererGL.h"
 
+#include <cmath>
+
 namespace reso
 {
 
@@ -25,8 +27,8 @@ ResoEditor::Content::Content()
 
 void ResoEditor::Content::paint (juce::Graphics& g)
 {
-    if (gpuBehind)
-        g.excludeClipRegion ({ 12, 48, 700, 500 });
+    // the history view's rectangle is the view's: covered whole by its software picture, or left to the GPU
+    g.excludeClipRegion ({ 12, 48, 700, 500 });
     g.fillAll (juce::Colour (backgroundColour));
 }
 
@@ -42,6 +44,7 @@ ResoEditor::ResoEditor (ResoProcessor& p)
       uiSettings (p.getPresetLibrary().rootFolder())
 {
     const auto root = processor.getPresetLibrary().rootFolder();
+    setOpaque (true);
 
     lookAndFeel.setAccent (accentColour);
     setLookAndFeel (&lookAndFeel);
@@ -163,6 +166,15 @@ void ResoEditor::resized()
 
     if (corner != nullptr)
         corner->setBounds (width - cornerSize, height - cornerSize, cornerSize, cornerSize);
+}
+
+void ResoEditor::paint (juce::Graphics& g)
+{
+    const auto covered = getLocalArea (content.get(), content->getLocalBounds().toFloat());
+    g.excludeClipRegion (juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (covered.getX()), (int) std::ceil (covered.getY()),
+                                                                   (int) std::floor (covered.getRight()),
+                                                                   (int) std::floor (covered.getBottom())));
+    g.fillAll (juce::Colour (backgroundColour));
 }
 
 void ResoEditor::visibilityChanged()

@@ -67,6 +67,9 @@ public:
 
     void resized() override;
     void visibilityChanged() override;
+    // Only what the scaled design surface leaves uncovered (a row at most): the editor is opaque, so that the
+    // host's component under it never paints where the surface does.
+    void paint (juce::Graphics& g) override;
 
     //==============================================================================
     // Pushes the current preset label, history and A/B state and the browser's visibility into the strip.

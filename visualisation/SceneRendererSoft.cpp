@@ -1,6 +1,9 @@
 #include "SceneRendererSoft.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace reso::scene
 {
@@ -11,18 +14,136 @@ bool SceneRendererSoft::attach (juce::Component& target)
     return true;
 }
 
+namespace
+{
+// Where two pictures of one size differ, in pixels; empty when they are the same.
+juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    const int stride = da.pixelStride, bytes = a.getWidth() * stride;
+    int top = -1, bottom = -1, left = a.getWidth(), right = -1;
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        const auto* ra = da.getLinePointer (y);
+        const auto* rb = db.getLinePointer (y);
+        if (std::memcmp (ra, rb, (size_t) bytes) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        // eight bytes at a time from either end, then byte by byte
+        int first = 0, last = bytes - 1;
+        for (std::uint64_t wa = 0, wb = 0; first + 8 <= bytes; first += 8)
+        {
+            std::memcpy (&wa, ra + first, 8);
+            std::memcpy (&wb, rb + first, 8);
+            if (wa != wb)
+                break;
+        }
+        while (ra[first] == rb[first])
+            ++first;
+        for (std::uint64_t wa = 0, wb = 0; last - 7 > first; last -= 8)
+        {
+            std::memcpy (&wa, ra + last - 7, 8);
+            std::memcpy (&wb, rb + last - 7, 8);
+            if (wa != wb)
+                break;
+        }
+        while (ra[last] == rb[last])
+            --last;
+        left = std::min (left, first / stride);
+        right = std::max (right, last / stride);
+    }
+    if (top < 0)
+        return {};
+    return juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+}
+} // namespace
+
 void SceneRendererSoft::requestRepaint()
 {
-    if (auto* view = targetView.getComponent())
+    auto* view = targetView.getComponent();
+    if (view == nullptr)
+        return;
+    if (submitted == nullptr || pictureCurrent || picture.isNull())
+    {
+        repaintArea = {};
         view->repaint();
+        return;
+    }
+
+    // the new frame now, beside the one on the screen: only where they differ is painted again
+    if (shown.getBounds() != picture.getBounds())
+        shown =
+            juce::Image (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false, juce::SoftwareImageType());
+    std::swap (shown, picture);
+    drawPicture();
+    const auto changed = differingArea (picture, shown);
+    if (changed.isEmpty())
+    {
+        repaintArea = {};
+        return;
+    }
+    // picture pixels to the view's coordinates (scene less the view's corner), whole units around them
+    const float s = pictureScale;
+    const auto area = juce::Rectangle<float>::leftTopRightBottom (
+        (float) (pictureOrigin.x + changed.getX()) / s - 12.0f, (float) (pictureOrigin.y + changed.getY()) / s - 48.0f,
+        (float) (pictureOrigin.x + changed.getRight()) / s - 12.0f,
+        (float) (pictureOrigin.y + changed.getBottom()) / s - 48.0f);
+    repaintArea = area.getSmallestIntegerContainer().expanded (1).getIntersection (view->getLocalBounds());
+    view->repaint (repaintArea);
+}
+
+void SceneRendererSoft::drawPicture()
+{
+    const juce::Image::BitmapData from (background, juce::Image::BitmapData::readOnly);
+    {
+        const juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < picture.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y),
+                (size_t) picture.getWidth() * (size_t) from.pixelStride);
+    }
+    drawNodes (picture, pictureScale, (float) pictureOrigin.x, (float) pictureOrigin.y, *submitted);
+    pictureCurrent = true;
+    ++drawnFrames;
 }
 
 void SceneRendererSoft::paint (juce::Graphics& g)
 {
     if (submitted == nullptr)
         return;
-    ScenePainter::paintBackground (g);
-    painter.paintFrame (g, *submitted);
+
+    // the view's rectangle in device pixels, whole pixels around it
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! (scale > 0.0f) || ! std::isfinite (scale))
+        return;
+    const int x0 = (int) std::floor (12.0f * scale + 0.001f), y0 = (int) std::floor (48.0f * scale + 0.001f);
+    const int width = (int) std::ceil (712.0f * scale - 0.001f) - x0,
+              height = (int) std::ceil (548.0f * scale - 0.001f) - y0;
+    if (width < 1 || height < 1 || width > 16384 || height > 16384)
+        return;
+
+    if (scale != pictureScale || picture.getWidth() != width || picture.getHeight() != height)
+    {
+        pictureScale = scale;
+        pictureOrigin = { x0, y0 };
+        picture = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        background = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+        juce::Graphics b (background);
+        b.addTransform (juce::AffineTransform::scale (scale).translated ((float) -x0, (float) -y0));
+        ScenePainter::paintBackground (b);
+        pictureCurrent = false;
+    }
+
+    if (! pictureCurrent)
+        drawPicture();
+
+    // pixel for pixel onto the device: the transform comes out as a whole-pixel translation
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (picture,
+        juce::AffineTransform::translation ((float) pictureOrigin.x, (float) pictureOrigin.y).scaled (1.0f / scale));
 }
 
 bool SceneRendererSoft::renderToImage (const ufuk::Frame& frame, float scale, juce::Image& image)
@@ -32,12 +153,34 @@ bool SceneRendererSoft::renderToImage (const ufuk::Frame& frame, float scale, ju
     if (width < 1 || height < 1 || width > 16384 || height > 16384)
         return false;
 
-    image = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f).scaled (scale));
-    ScenePainter::paintBackground (g);
-    painter.paintFrame (g, frame);
+    juce::Image rgb (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (rgb);
+        g.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f).scaled (scale));
+        ScenePainter::paintBackground (g);
+    }
+    drawNodes (rgb, scale, 12.0f * scale, 48.0f * scale, frame);
+    image = rgb.convertedToFormat (juce::Image::ARGB);
     return true;
+}
+
+void SceneRendererSoft::drawNodes (
+    juce::Image& image, float scale, float originX, float originY, const ufuk::Frame& frame)
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale).translated (-originX, -originY));
+    raster.begin (image, scale, originX, originY);
+    for (int layer = 0; layer < ufuk::Frame::layerCount; ++layer)
+        for (int i = 0; i < frame.nodeCount (layer); ++i)
+        {
+            const auto& n = frame.node (layer, i);
+            if (n.kind == ufuk::NodeKind::path && ! n.closed)
+                raster.stroke (n.points.data(), (int) n.points.size(), n.strokeWidth, (std::uint32_t) n.strokeColour,
+                    n.opacity, n.dashed, n.dashLength, n.gapLength);
+            else
+                painter.paintNode (g, n);
+        }
+    raster.end();
 }
 
 } // namespace reso::scene

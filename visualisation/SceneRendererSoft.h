@@ -2,12 +2,19 @@
 
 #include "ScenePainter.h"
 #include "SceneRenderer.h"
+#include "StrokeRaster.h"
 
 namespace reso::scene
 {
 
-// Draws frames with juce::Graphics inside the view's own paint call, or off screen into an image. Holds the
-// submitted frame by pointer (the view's own frame, never a copy). Message thread only.
+// Draws frames inside the view's own paint call, or off screen into an image. Holds the submitted frame by
+// pointer (the view's own frame, never a copy). Message thread only.
+// A frame is drawn once, into a picture of the view at the device's pixels: the background copied from a
+// picture made once per size, open polylines (ridges, needles, curves) stroked straight into the pixels
+// (StrokeRaster), everything else (texts, rects, closed paths) with juce::Graphics. Once the view has been
+// painted, a new frame is drawn when it is asked to be shown, into the second of two pictures, and only the
+// rectangle where it differs from the one shown before is repainted (none when nothing differs). A paint
+// copies the picture; a paint without a new frame in between (a hover, an overlay) only copies it again.
 class SceneRendererSoft final : public SceneRenderer
 {
 public:
@@ -18,7 +25,11 @@ public:
     bool hasFailed() const override { return false; }
     juce::String describe() const override { return "software (juce::Graphics)"; }
     void setArea (juce::Rectangle<float>) override {}
-    void submit (const ufuk::Frame& frame) override { submitted = &frame; }
+    void submit (const ufuk::Frame& frame) override
+    {
+        submitted = &frame;
+        pictureCurrent = false;
+    }
     void requestRepaint() override;
     bool paintsInComponent() const override { return true; }
     // The background and every layer of the submitted frame; nothing before the first submit.
@@ -26,10 +37,30 @@ public:
     // False when the scale gives no pixel (zero, negative or not a number).
     bool renderToImage (const ufuk::Frame& frame, float scale, juce::Image& image) override;
 
+    // Frames drawn into the picture (a diagnostic: paints without a new frame do not draw one).
+    int framesDrawn() const noexcept { return drawnFrames; }
+    // What the last requestRepaint asked the view to repaint, in its local coordinates (empty: nothing, or
+    // not known yet because the view has not been painted).
+    juce::Rectangle<int> lastRepaintArea() const noexcept { return repaintArea; }
+
 private:
+    // Every node of every layer, over what the image holds; scene point (x, y) is pixel
+    // (x scale - originX, y scale - originY). The image is RGB.
+    void drawNodes (juce::Image& image, float scale, float originX, float originY, const ufuk::Frame& frame);
+    // The background and the submitted frame into the picture.
+    void drawPicture();
+
     juce::Component::SafePointer<juce::Component> targetView;
     const ufuk::Frame* submitted = nullptr;
     ScenePainter painter;
+    StrokeRaster raster;
+
+    juce::Image picture, shown, background; // RGB, the view's rectangle at the device's pixels
+    float pictureScale = 0.0f;
+    juce::Point<int> pictureOrigin;
+    bool pictureCurrent = false;
+    int drawnFrames = 0;
+    juce::Rectangle<int> repaintArea;
 };
 
 } // namespace reso::scene

@@ -5,6 +5,7 @@
 #include "kit/Icons.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace reso::ui
 {
@@ -153,7 +154,6 @@ WellFurnitureLayer::WellFurnitureLayer()
 {
     setOpaque (false);
     setInterceptsMouseClicks (false, false);
-    setBufferedToImage (true);
 }
 
 void WellFurnitureLayer::rebuild (const OverlayModel& model)
@@ -161,28 +161,87 @@ void WellFurnitureLayer::rebuild (const OverlayModel& model)
     shown = model;
     list = furniture::build (model);
     ++rebuilds;
+    pictureCurrent = false;
     repaint();
 }
 
 void WellFurnitureLayer::paint (juce::Graphics& g)
 {
-    // the frame's inner shadow is a blur: made once per pixel scale, then only copied
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (shadow.isNull() || scale != shadowScale)
+    if (! (scale > 0.0f) || ! std::isfinite (scale))
+        return;
+    const int width = std::max (1, juce::roundToInt ((float) getWidth() * scale));
+    const int height = std::max (1, juce::roundToInt ((float) getHeight() * scale));
+    if (scale != pictureScale || picture.getWidth() != width || picture.getHeight() != height)
     {
-        shadowScale = scale;
-        shadow = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (700.0f * scale)),
-                              std::max (1, juce::roundToInt (500.0f * scale)), true);
-        juce::Graphics s (shadow);
-        s.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f).scaled (scale));
-        juce::Path frame;
-        frame.addRectangle (12.0f, 48.0f, 700.0f, 500.0f);
-        tesmar::detail::drawInnerShadow (s, frame, juce::Colours::black.withAlpha (0.6f), 6.0f, 0.0f, 2.0f);
+        pictureScale = scale;
+        pictureCurrent = false;
     }
-    g.drawImageTransformed (shadow, juce::AffineTransform::scale (1.0f / scale));
 
-    g.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f));
-    tesmar::ui::paintLayers (g, list);
+    if (! pictureCurrent)
+    {
+        picture = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        {
+            juce::Graphics p (picture);
+            p.addTransform (juce::AffineTransform::scale (scale));
+
+            // the frame's inner shadow is a blur: made once per pixel scale, then only copied
+            if (shadow.isNull() || scale != shadowScale)
+            {
+                shadowScale = scale;
+                shadow = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (700.0f * scale)),
+                                      std::max (1, juce::roundToInt (500.0f * scale)), true);
+                juce::Graphics s (shadow);
+                s.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f).scaled (scale));
+                juce::Path frame;
+                frame.addRectangle (12.0f, 48.0f, 700.0f, 500.0f);
+                tesmar::detail::drawInnerShadow (s, frame, juce::Colours::black.withAlpha (0.6f), 6.0f, 0.0f, 2.0f);
+            }
+            p.drawImageTransformed (shadow, juce::AffineTransform::scale (1.0f / scale));
+            p.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f));
+            tesmar::ui::paintLayers (p, list);
+        }
+
+        // the tiles with anything in them, merged into runs along each row of tiles
+        tiles.clear();
+        pieces.clear();
+        const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+        for (int ty = 0; ty < height; ty += tileSize)
+        {
+            const int th = std::min (tileSize, height - ty);
+            int runStart = -1;
+            for (int tx = 0;; tx += tileSize)
+            {
+                const bool inside = tx < width;
+                bool used = false;
+                for (int y = ty; inside && y < ty + th && ! used; ++y)
+                {
+                    const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+                    for (int x = tx; x < std::min (tx + tileSize, width) && ! used; ++x)
+                        used = line[x].getAlpha() != 0;
+                }
+                if (used && runStart < 0)
+                    runStart = tx;
+                if (! used && runStart >= 0)
+                {
+                    tiles.add ({ runStart, ty, std::min (tx, width) - runStart, th });
+                    runStart = -1;
+                }
+                if (! inside)
+                    break;
+            }
+        }
+        tiles.consolidate(); // runs of the same width in rows below each other become one
+        for (const auto& run : tiles)
+            pieces.emplace_back (picture.getClippedImage (run), run.getPosition());
+        pictureCurrent = true;
+        ++pictures;
+    }
+
+    // pixel for pixel: whole-pixel translations of the picture's pieces
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    for (const auto& [piece, at] : pieces)
+        g.drawImageTransformed (piece, juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale));
 }
 
 } // namespace reso::ui

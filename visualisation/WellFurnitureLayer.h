@@ -5,6 +5,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace reso::ui
 {
@@ -57,8 +59,10 @@ tesmar::ui::LayerList build (const OverlayModel& model);
 } // namespace furniture
 
 // The history view's text and chrome over the scene, as named layers of the kit, with the inner shadow of
-// the view's frame. A child of the view covering it, transparent to the mouse and buffered to an image: it
-// is rebuilt and repainted only when the view says something it shows has changed.
+// the view's frame. A child of the view covering it and transparent to the mouse. It is drawn into a
+// picture at the device's pixels only when the view says something it shows has changed (or the pixel
+// scale changes); a paint copies just the tiles of that picture that hold something, so the view's frames
+// do not blend a whole transparent picture over the scene.
 class WellFurnitureLayer : public juce::Component
 {
 public:
@@ -71,15 +75,26 @@ public:
     const OverlayModel& model() const noexcept { return shown; }
     // Rebuilds since construction (a diagnostic: the furniture is rebuilt only when it changes).
     int rebuildCount() const noexcept { return rebuilds; }
+    // Pictures drawn since construction (a diagnostic: paints between rebuilds only copy the picture).
+    int picturesDrawn() const noexcept { return pictures; }
+    // The tiles the last picture copies, in its pixels.
+    const juce::RectangleList<int>& pictureTiles() const noexcept { return tiles; }
 
     void paint (juce::Graphics& g) override;
 
 private:
     tesmar::ui::LayerList list;
     OverlayModel shown;
-    int rebuilds = 0;
+    int rebuilds = 0, pictures = 0;
     juce::Image shadow; // the frame's inner shadow at shadowScale pixels per unit
     float shadowScale = 0.0f;
+
+    static constexpr int tileSize = 8;
+    juce::Image picture; // the layer at pictureScale pixels per unit
+    float pictureScale = 0.0f;
+    bool pictureCurrent = false;
+    juce::RectangleList<int> tiles;                                // where the picture holds something
+    std::vector<std::pair<juce::Image, juce::Point<int>>> pieces; // those tiles, merged along rows
 };
 
 } // namespace reso::ui

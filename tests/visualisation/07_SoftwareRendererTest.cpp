@@ -151,6 +151,21 @@ TEST (SoftwareRenderer, DashesHaveFlatEnds)
     EXPECT_EQ (pixel (image, x0 + 15, y), saffronArgb);
 }
 
+// A translucent line is blended once where its segments meet (a joint, or a run doubling back over itself),
+// as a filled stroke outline is: never darker or lighter at its points than between them.
+TEST (SoftwareRenderer, ATranslucentPolylineIsBlendedOnceAtItsJoints)
+{
+    const auto image = renderNodes ([] (ufuk::Frame& frame) {
+        const ufuk::Point line[4] = { { 20.0f, 300.0f }, { 30.0f, 300.0f }, { 40.0f, 300.0f }, { 35.0f, 300.0f } };
+        frame.addPath (0, line, 4, 0xFFBE26, 1.5f, 0.4f, false, 0.0f, 0.0f, false, -1);
+    });
+    const int y = (300 - 48) * 4;
+    const auto between = pixel (image, (25 - 12) * 4, y);
+    EXPECT_NE (between, backgroundArgb);
+    EXPECT_EQ (pixel (image, (30 - 12) * 4, y), between) << "at a joint";
+    EXPECT_EQ (pixel (image, (37 - 12) * 4, y), between) << "where the run turns back over itself";
+}
+
 TEST (SoftwareRenderer, ADashPatternWithoutLengthDrawsASolidLine)
 {
     const auto image = renderNodes ([] (ufuk::Frame& frame) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <functional>
 
 namespace
@@ -256,8 +258,8 @@ TEST (ReadoutFitting, WidthEstimate)
 }
 
 //==============================================================================
-// The layer paints in scene units, the frame's inner shadow first, and is buffered: the view repaints it
-// only when it was rebuilt.
+// The layer paints in scene units, the frame's inner shadow first, and keeps its picture: paints between
+// rebuilds copy it (only the tiles that hold something), a rebuild draws it again.
 TEST (WellFurnitureLayer, PaintsItsLayersOverTheViewAndIgnoresTheMouse)
 {
     ui::WellFurnitureLayer layer;
@@ -266,7 +268,6 @@ TEST (WellFurnitureLayer, PaintsItsLayersOverTheViewAndIgnoresTheMouse)
     layer.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
     EXPECT_FALSE (children);
-    EXPECT_NE (layer.getCachedComponentImage(), nullptr);
 
     ui::OverlayModel model;
     model.bypass = true;
@@ -283,6 +284,34 @@ TEST (WellFurnitureLayer, PaintsItsLayersOverTheViewAndIgnoresTheMouse)
     EXPECT_EQ (image.getPixelAt (30 - 12, 500 - 48).getARGB(), 0xFFEDE9E1u);
     EXPECT_GT (image.getPixelAt (350, 1).getAlpha(), 60);
     EXPECT_EQ (image.getPixelAt (350, 250).getAlpha(), 0);
+    EXPECT_EQ (layer.picturesDrawn(), 1);
+    EXPECT_FALSE (layer.pictureTiles().containsPoint ({ 350, 250 })) << "the empty middle is not copied";
+    EXPECT_TRUE (layer.pictureTiles().containsPoint ({ 30 - 12, 500 - 48 }));
+    int copied = 0;
+    for (const auto& tile : layer.pictureTiles())
+        copied += tile.getWidth() * tile.getHeight();
+    std::cout << "furniture tiles: " << copied << " of " << 700 * 500 << " pixels\n";
+    EXPECT_LT (copied * 4, 700 * 500) << "a paint copies a small part of the picture";
+
+    // painted again over a cleared picture: the same pixels, from the kept picture
+    image.clear (image.getBounds());
+    {
+        juce::Graphics g (image);
+        layer.paint (g);
+    }
+    EXPECT_EQ (layer.picturesDrawn(), 1);
+    EXPECT_EQ (image.getPixelAt (30 - 12, 500 - 48).getARGB(), 0xFFEDE9E1u);
+    EXPECT_GT (image.getPixelAt (350, 1).getAlpha(), 60);
+
+    model.bypass = false;
+    layer.rebuild (model);
+    image.clear (image.getBounds());
+    {
+        juce::Graphics g (image);
+        layer.paint (g);
+    }
+    EXPECT_EQ (layer.picturesDrawn(), 2);
+    EXPECT_NE (image.getPixelAt (30 - 12, 500 - 48).getARGB(), 0xFFEDE9E1u) << "the badge went with the rebuild";
 }
 
 } // namespace

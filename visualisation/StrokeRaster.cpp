@@ -1,0 +1,216 @@
+#include "StrokeRaster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace reso::scene
+{
+
+void StrokeRaster::begin (juce::Image& image, float newScale, float originX, float originY)
+{
+    jassert (image.getFormat() == juce::Image::RGB);
+    target = &image;
+    pixels = std::make_unique<juce::Image::BitmapData> (image, juce::Image::BitmapData::readWrite);
+    scale = newScale;
+    ox = originX;
+    oy = originY;
+    if (width != image.getWidth() || height != image.getHeight())
+    {
+        width = image.getWidth();
+        height = image.getHeight();
+        coverage.assign ((size_t) width * (size_t) height, 0);
+        spanStart.assign ((size_t) height, width);
+        spanEnd.assign ((size_t) height, 0);
+    }
+    rowFirst = height;
+    rowLast = -1;
+}
+
+void StrokeRaster::end()
+{
+    pixels.reset();
+    target = nullptr;
+}
+
+void StrokeRaster::stroke (const ufuk::Point* points, int count, float strokeWidth, std::uint32_t rgb, float opacity,
+    bool dashed, float dash, float gap)
+{
+    if (pixels == nullptr || count < 2 || ! (strokeWidth > 0.0f) || ! (opacity > 0.0f))
+        return;
+    mapped.resize ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        mapped[(size_t) i] = { points[i].x * scale - ox, points[i].y * scale - oy };
+    const float halfWidth = strokeWidth * scale * 0.5f;
+
+    // a pattern without length would never end
+    const bool patterned =
+        dashed && std::isfinite (dash) && std::isfinite (gap) && dash >= 0.0f && gap >= 0.0f && dash + gap > 0.0f;
+    if (! patterned)
+    {
+        cover (mapped.data(), count, halfWidth);
+    }
+    else
+    {
+        // dashes from the first point on, each a run of its own with flat ends
+        const float dashPx = dash * scale, gapPx = gap * scale;
+        bool on = true;
+        float left = dashPx;
+        piece.clear();
+        piece.push_back (mapped[0]);
+        for (int i = 0; i + 1 < count; ++i)
+        {
+            const P a = mapped[(size_t) i], b = mapped[(size_t) i + 1];
+            const float length = std::hypot (b.x - a.x, b.y - a.y);
+            float at = 0.0f;
+            while (length - at > left)
+            {
+                at += left;
+                const float t = length > 0.0f ? at / length : 0.0f;
+                const P m{ a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t };
+                if (on)
+                {
+                    piece.push_back (m);
+                    cover (piece.data(), (int) piece.size(), halfWidth);
+                }
+                piece.clear();
+                piece.push_back (m);
+                on = ! on;
+                left = on ? dashPx : gapPx;
+            }
+            left -= length - at;
+            if (on)
+                piece.push_back (b);
+        }
+        if (on)
+            cover (piece.data(), (int) piece.size(), halfWidth);
+    }
+    blend (rgb, opacity);
+}
+
+void StrokeRaster::cover (const P* p, int count, float halfWidth)
+{
+    // a round joint is one disc about the shared point: the segment that ends there draws it
+    for (int i = 0; i + 1 < count; ++i)
+        coverSegment (p[i], p[i + 1], halfWidth, i == 0, i + 2 == count, i > 0);
+}
+
+void StrokeRaster::coverSegment (P a, P b, float h, bool flatStart, bool flatEnd, bool joinedStart)
+{
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length = std::sqrt (dx * dx + dy * dy);
+    if (! (length > 1.0e-6f))
+    {
+        if (flatStart && flatEnd)
+            return; // a run of no length with flat ends has no area
+        flatStart = flatEnd = false;
+    }
+    const float ux = length > 1.0e-6f ? dx / length : 1.0f, uy = length > 1.0e-6f ? dy / length : 0.0f;
+    const float invUx = std::abs (ux) > 1.0e-6f ? 1.0f / ux : 0.0f, invUy = std::abs (uy) > 1.0e-6f ? 1.0f / uy : 0.0f;
+    const float reach = h + 0.5f; // no coverage at this distance from the centre line or further
+    // a joined start is left to the previous segment's end disc
+    const float sLow = flatStart ? -0.5f : (joinedStart ? 0.0f : -reach), sHigh = length + (flatEnd ? 0.5f : reach);
+
+    const float top = std::min (a.y, b.y) - reach, bottom = std::max (a.y, b.y) + reach;
+    const float left = std::min (a.x, b.x) - reach, right = std::max (a.x, b.x) + reach;
+    const int y0 = std::max (0, (int) std::ceil (top - 0.5f)),
+              y1 = std::min (height - 1, (int) std::floor (bottom - 0.5f));
+    if (y0 > y1)
+        return;
+    for (int y = y0; y <= y1; ++y)
+    {
+        const float cy = (float) y + 0.5f;
+        // along the segment s = sc + ux X, across it q = qc - uy X, for the pixel centre X
+        const float sc = -a.x * ux + (cy - a.y) * uy;
+        const float qc = a.x * uy + (cy - a.y) * ux;
+        float xLow = left, xHigh = right;
+        if (std::abs (uy) > 1.0e-6f)
+        {
+            const float e0 = (qc - reach) * invUy, e1 = (qc + reach) * invUy;
+            xLow = std::max (xLow, std::min (e0, e1));
+            xHigh = std::min (xHigh, std::max (e0, e1));
+        }
+        else if (std::abs (qc) >= reach)
+            continue;
+        if (std::abs (ux) > 1.0e-6f)
+        {
+            const float e0 = (sLow - sc) * invUx, e1 = (sHigh - sc) * invUx;
+            xLow = std::max (xLow, std::min (e0, e1));
+            xHigh = std::min (xHigh, std::max (e0, e1));
+        }
+        else if (sc < sLow || sc > sHigh)
+            continue;
+
+        const int x0 = std::max (0, (int) std::ceil (xLow - 0.5f)),
+                  x1 = std::min (width - 1, (int) std::floor (xHigh - 0.5f));
+        if (x0 > x1)
+            continue;
+
+        auto* row = coverage.data() + (size_t) y * (size_t) width;
+        bool touched = false;
+        for (int x = x0; x <= x1; ++x)
+        {
+            const float cx = (float) x + 0.5f;
+            const float s = sc + ux * cx, q = qc - uy * cx;
+            float d;
+            if (s < 0.0f && ! flatStart)
+            {
+                if (joinedStart)
+                    continue;
+                d = std::sqrt (s * s + q * q);
+            }
+            else if (s > length && ! flatEnd)
+                d = std::sqrt ((s - length) * (s - length) + q * q);
+            else
+                d = std::abs (q);
+            float c = std::min (d + 0.5f, h) - std::max (d - 0.5f, -h);
+            if (flatStart)
+                c *= std::clamp (s + 0.5f, 0.0f, 1.0f);
+            if (flatEnd)
+                c *= std::clamp (length - s + 0.5f, 0.0f, 1.0f);
+            if (c <= 0.0f)
+                continue;
+            const auto level = (std::uint8_t) std::min (255.0f, c * 255.0f + 0.5f);
+            row[x] = std::max (row[x], level);
+            touched = true;
+        }
+        if (! touched)
+            continue;
+        spanStart[(size_t) y] = std::min (spanStart[(size_t) y], x0);
+        spanEnd[(size_t) y] = std::max (spanEnd[(size_t) y], x1 + 1);
+        rowFirst = std::min (rowFirst, y);
+        rowLast = std::max (rowLast, y);
+    }
+}
+
+void StrokeRaster::blend (std::uint32_t rgb, float opacity)
+{
+    const auto alpha = (juce::uint32) std::lround (std::clamp (opacity, 0.0f, 1.0f) * 255.0f);
+    const juce::PixelARGB colour (255, (juce::uint8) (rgb >> 16), (juce::uint8) (rgb >> 8), (juce::uint8) rgb);
+    for (int y = rowFirst; y <= rowLast; ++y)
+    {
+        const int start = spanStart[(size_t) y], stop = spanEnd[(size_t) y];
+        if (start >= stop)
+            continue;
+        auto* row = coverage.data() + (size_t) y * (size_t) width;
+        auto* line = pixels->getLinePointer (y);
+        for (int x = start; x < stop; ++x)
+        {
+            const juce::uint32 c = row[x];
+            if (c == 0)
+                continue;
+            row[x] = 0;
+            const juce::uint32 level = (alpha * c + 127) / 255;
+            auto* pixel = reinterpret_cast<juce::PixelRGB*> (line + x * pixels->pixelStride);
+            if (level >= 255)
+                pixel->set (colour);
+            else
+                pixel->blend (colour, level); // (the framework's partial blend takes 0..255 as 0..255/256)
+        }
+        spanStart[(size_t) y] = width;
+        spanEnd[(size_t) y] = 0;
+    }
+    rowFirst = height;
+    rowLast = -1;
+}
+
+} // namespace reso::scene
