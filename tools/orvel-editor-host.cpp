@@ -4,7 +4,7 @@
 // under Xvfb.
 //
 //   orvel-editor-host [--bundle PATH] [--state FILE] [--save-state FILE] [--seconds N] [--size WxH]
-//                     [--signal demo|pink-resonance|silence] [--bypass] [--report-cpu]
+//                     [--signal demo|pink-resonance|silence] [--bypass] [--report-cpu [--cpu-from S]]
 //
 // Prints "window ID" (the X window, decimal) once the editor is showing and "editor WxH" whenever its size
 // changes; ends after N seconds, on SIGINT/SIGTERM, or when the window is closed, then writes the project
@@ -12,7 +12,8 @@
 // one ringing partial; pink-resonance: pink noise with a +12 dB resonance at 2.5 kHz); --bypass switches the
 // plug-in's bypass on before the editor opens. --report-cpu prints, at the end, the CPU time the message
 // thread (the editor's timers, painting and the host's window) and the whole process (every thread: audio,
-// message, any renderer's) used from 2 s after the start. Exit codes: 0 done, 1 the bundle, state or editor
+// message, any renderer's) used from 2 s after the start, or from --cpu-from seconds (to measure a view
+// that has come to rest). Exit codes: 0 done, 1 the bundle, state or editor
 // failed, 2 bad option.
 
 #include "host/EditorWindowHost.h"
@@ -36,7 +37,7 @@ int usage (const juce::String& problem)
 {
     std::cerr << problem << "\nusage: orvel-editor-host [--bundle PATH] [--state FILE] [--save-state FILE] "
                             "[--seconds N] [--size WxH] [--signal demo|pink-resonance|silence] [--bypass] "
-                            "[--report-cpu]\n";
+                            "[--report-cpu [--cpu-from S]]\n";
     return 2;
 }
 
@@ -88,6 +89,7 @@ int main (int argc, char** argv)
     int requestWidth = 0, requestHeight = 0;
     auto signal = reso::host::RealtimeAudio::Signal::demo;
     bool reportCpu = false, bypass = false;
+    double cpuFromSeconds = 2.0;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -118,6 +120,8 @@ int main (int argc, char** argv)
             bypass = true;
         else if (arg == "--report-cpu")
             reportCpu = true;
+        else if (arg == "--cpu-from")
+            cpuFromSeconds = value().getDoubleValue();
         else
             return usage ("unknown option " + arg);
     }
@@ -179,7 +183,7 @@ int main (int argc, char** argv)
         {
             mm->runDispatchLoopUntil (20);
             elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-            if (cpuFrom < 0.0 && elapsed >= 2.0)
+            if (cpuFrom < 0.0 && elapsed >= cpuFromSeconds)
             {
                 cpuFrom = threadCpuMs();
                 processCpuFrom = processCpuMs();

@@ -91,6 +91,41 @@ void UfukState::step (const AnalysisReader& reader, const NeedleList& list) noex
     ingest (reader.inputLevel(), reader.outputLevel(), reader.reduction());
 }
 
+bool UfukState::atRest (const AnalysisReader& reader, const NeedleList& list) const noexcept
+{
+    const auto near = [] (const Spectrum& a, const Spectrum& b) {
+        for (size_t i = 0; i < a.size(); ++i)
+            if (! (std::abs (a[i] - b[i]) <= restDb))
+                return false;
+        return true;
+    };
+    if (! seeded || historyCount < historyRows)
+        return false;
+    if (std::abs (deltaFade - (header.delta ? 1.0 : 0.0)) > restFade
+        || std::abs (bypassFade - (header.bypass ? 1.0 : 0.0)) > restFade)
+        return false;
+
+    const int count = reader.hasData() ? maxNeedles : 0;
+    for (int j = 0; j < maxNeedles; ++j)
+    {
+        const auto& shown = needles[(size_t) j];
+        const auto& next = list[(size_t) j];
+        if (j < count && (shown.frequency != next.frequency || shown.depth != next.depth || shown.level != next.level))
+            return false;
+        const double target = j < count && next.depth >= 0.3 ? 1.0 : 0.0;
+        if (std::abs (needleVisibility[(size_t) j] - target) > restFade)
+            return false;
+    }
+
+    if (! near (smoothedOutput, reader.outputLevel()) || ! near (smoothedInput, reader.inputLevel())
+        || ! near (reduction, reader.reduction()))
+        return false;
+    for (int k = 0; k < historyCount; ++k)
+        if (! near (historyRow (k).outputLevel, smoothedOutput) || ! near (historyRow (k).reduction, reduction))
+            return false;
+    return true;
+}
+
 int FixedSteps::take (double dtSeconds) noexcept
 {
     const double s = (dtSeconds > 0.0 ? dtSeconds : 0.0) * 60.0 + carry; // NaN reads as 0

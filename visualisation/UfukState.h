@@ -53,6 +53,14 @@ public:
     // ingest the reader's arrays.
     void step (const AnalysisReader& reader, const NeedleList& list) noexcept;
 
+    // True when further steps with the reader's arrays and this needle list would change nothing the view
+    // shows but the drift of rows that are all alike: the eased spectra have reached the arrays (within
+    // restDb), every history row holds them and the cut, the history is full, the needles are the list's and
+    // their visibilities and the delta and bypass fades have reached their targets (within restFade).
+    // A silent input or a frozen analysis comes to rest once the history has scrolled through.
+    bool atRest (const AnalysisReader& reader, const NeedleList& list) const noexcept;
+    static constexpr double restDb = 0.005, restFade = 0.0005;
+
     // Row k of the history, k = 0 the newest; k < historyCount.
     const HistoryRow& historyRow (int k) const noexcept
     {

@@ -92,7 +92,7 @@ void UfukView::attach (juce::Component& owningEditor, bool forceSoftware)
     editor = &owningEditor;
     selectRenderer (forceSoftware);
     pacer.reset();
-    throttled = false;
+    throttled = resting = false;
     frameCounter = 0;
     startTimerHz (tickHz);
     updateRendererArea();
@@ -181,6 +181,7 @@ void UfukView::timerCallback()
     if (throttled)
     {
         throttled = false;
+        resting = false;
         startTimerHz (tickHz);
         // a renderer that starts again whenever the window shows again gets its full time again
         if (renderer != nullptr && ! renderer->isReady())
@@ -194,9 +195,49 @@ void UfukView::timerCallback()
         pacer.pause();
         return;
     }
+    // nothing new to show: the clock stands (the model does not drift on) and nothing is drawn
+    if (! hasSomethingToShow())
+    {
+        pacer.pause();
+        if (! resting)
+        {
+            resting = true;
+            startTimerHz (restingHz); // a change is seen within 50 ms
+        }
+        return;
+    }
+    if (resting)
+    {
+        resting = false;
+        startTimerHz (tickHz);
+    }
     const double dt = pacer.take (now / 1000.0, FramePacer::framesPerSecond (rendererPaintsInComponent(), frameRateCap));
     if (dt > 0.0)
         tick (dt);
+}
+
+bool UfukView::hasSomethingToShow()
+{
+    if (frameCounter == 0 || needsRebuild || overlayDirty)
+        return true;
+    // a renderer that waits for the GPU, or has failed, is seen to at the next tick
+    if (renderer == nullptr || renderer->hasFailed() || ! renderer->isReady())
+        return true;
+    const auto header = parameters.header();
+    if (header.focusLow != headerCopy.focusLow || header.focusHigh != headerCopy.focusHigh
+        || header.delta != headerCopy.delta || header.bypass != headerCopy.bypass || header.depth != headerCopy.depth
+        || header.attack != headerCopy.attack || header.release != headerCopy.release)
+        return true;
+    if (updateCurve (false))
+    {
+        needsRebuild = overlayDirty = true;
+        return true;
+    }
+    for (const auto& handle : focusHandles)
+        if (handle.hover.value != handle.hover.target || handle.press.value != handle.press.target)
+            return true;
+    model.poll();
+    return ! model.state.atRest (model.reader, model.needles);
 }
 
 void UfukView::tick (double dt)

@@ -37,7 +37,7 @@ class UfukView : public juce::Component,
                  private juce::Timer
 {
 public:
-    static constexpr int tickHz = 60, hiddenHz = 4;
+    static constexpr int tickHz = 60, hiddenHz = 4, restingHz = 20;
     static constexpr int initialSelectedBand = 3;
 
     using RendererFactory = std::function<std::unique_ptr<scene::SceneRenderer>()>;
@@ -79,6 +79,13 @@ public:
 
     // One frame of the pipeline, as the timer runs it once a frame is due: dt is the elapsed time in s.
     void tick (double dt);
+    // Whether a tick now would show anything new: false once the model is at rest (UfukState::atRest) with
+    // no parameter, hover or highlight change waiting and the first frame drawn. The timer asks before
+    // each tick and lets the view's clock stand while the answer is no, so a silent, frozen or bypassed
+    // view draws nothing until something changes. Polls the analysis.
+    bool hasSomethingToShow();
+    // Frames built since the renderer was attached.
+    int framesBuilt() const noexcept { return frameCounter; }
 
     const UfukState& getState() const noexcept { return model.state; }
     const ufuk::Frame& getFrame() const noexcept { return frame; }
@@ -91,6 +98,8 @@ public:
     double getPeakReadout() const noexcept { return peak; }
     const std::array<HandleEase, 2>& getFocusHandles() const noexcept { return focusHandles; }
     bool isThrottled() const noexcept { return throttled; }
+    // At rest: nothing new to show, the timer only looks for a change (restingHz).
+    bool isResting() const noexcept { return resting; }
     // What the furniture would show now.
     OverlayModel overlayModel() const;
 
@@ -167,7 +176,7 @@ private:
     double previousDeltaFade = 0.0, previousBypassFade = 0.0;
     FramePacer pacer;
     double tickSeconds = 0.0, paintStarted = 0.0; // for the pacer's estimate of a frame's work
-    bool throttled = false;
+    bool throttled = false, resting = false;
     int frameRateCap = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UfukView)

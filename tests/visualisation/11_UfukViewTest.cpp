@@ -1,5 +1,6 @@
 #include "kit/Motion.h"
 #include "processor/ResoProcessor.h"
+#include "support/ProcessorHelpers.h"
 #include "support/UiEvents.h"
 #include "visualisation/DisplayGrid.h"
 #include "visualisation/ScenePalette.h"
@@ -617,6 +618,132 @@ TEST_F (View, AStilledViewFreezesButGesturesStillEdit)
     pump (300);
     EXPECT_GT (view->getState().time, frozen);
     EXPECT_NEAR (view->getFurniture().model().gain, 5.0, 1e-4);
+}
+
+//==============================================================================
+// What wakes a view at rest, and how.
+struct Wake
+{
+    const char* name; // "sound": new sound reaches the analysis; otherwise a change to the view or a parameter
+    bool sound;
+};
+
+void PrintTo (const Wake& w, std::ostream* os) { *os << w.name; }
+
+// A view on a prepared processor whose analysis the view reads, fed a block of audio per 1/60 s and
+// ticked, as its timer would, only when it says it has something to show.
+class ViewAtRest : public View, public ::testing::WithParamInterface<Wake>
+{
+protected:
+    static constexpr int block = 800; // 1/60 s at 48 kHz
+    unsigned seed = 1;
+
+    void SetUp() override
+    {
+        View::SetUp();
+        processor = test::makePrepared (48000.0, 2, block);
+        processor->openEditorCount = 1;
+        open();
+    }
+
+    void feed (bool sound)
+    {
+        std::vector<std::vector<float>> audio (2, std::vector<float> ((size_t) block, 0.0f));
+        if (sound)
+            for (auto& channel : audio)
+                channel = test::noise (block, seed++, 0.3f);
+        test::render (*processor, audio, block);
+    }
+
+    void wake (const juce::String& what)
+    {
+        if (what == "sound")
+            feed (true);
+        else if (what == "focus")
+            automate (ids::focusLow, 200.0f);
+        else if (what == "delta")
+            automate (ids::delta, 1.0f);
+        else if (what == "band_gain")
+            automate ("b2_gain", 4.0f);
+        else if (what == "hover") // the pointer over the low focus handle, at the view's left edge
+            view->mouseMove (event (P (12.0 + 3.0, 300.0), {}));
+    }
+
+    // One timer decision: true when the view built a frame.
+    bool frame()
+    {
+        if (! view->hasSomethingToShow())
+            return false;
+        view->tick (1.0 / 60.0);
+        return true;
+    }
+
+    // Silence until the view has wanted no frame 30 times in a row; false if that takes more than maxBlocks.
+    bool settle (int maxBlocks)
+    {
+        for (int quiet = 0, n = 0; n < maxBlocks; ++n)
+        {
+            feed (false);
+            quiet = frame() ? 0 : quiet + 1;
+            if (quiet == 30)
+                return true;
+        }
+        return false;
+    }
+};
+
+// Silence comes to rest once the history has scrolled through (8 s): from then on no frame is built and the
+// view's clock stands, however long the silence lasts. Each change wakes it at once; a change that leaves
+// the analysis as it was lets it rest again within a second or so.
+TEST_P (ViewAtRest, DrawsNothingUntilSomethingChanges)
+{
+    ASSERT_TRUE (settle (60 * 15)) << "still drawing after 15 s of silence";
+    const int frames = view->framesBuilt();
+    const double clock = view->getState().time;
+    for (int n = 0; n < 120; ++n)
+    {
+        feed (false);
+        ASSERT_FALSE (frame()) << "a frame after " << n << " more blocks of silence";
+    }
+    EXPECT_EQ (view->framesBuilt(), frames);
+    EXPECT_EQ (view->getState().time, clock);
+
+    wake (GetParam().name);
+    EXPECT_TRUE (frame()) << "woken by " << GetParam().name;
+    EXPECT_GT (view->framesBuilt(), frames);
+
+    if (! GetParam().sound)
+    {
+        EXPECT_TRUE (settle (120)) << "back at rest after " << GetParam().name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Wakes, ViewAtRest,
+    ::testing::Values (
+        Wake { "sound", true }, Wake { "focus", false }, Wake { "delta", false }, Wake { "band_gain", false },
+        Wake { "hover", false }),
+    [] (const auto& test) { return std::string (test.param.name); });
+
+// With sound going on the view never rests: every block of new analysis is a frame.
+TEST_F (View, SoundKeepsTheViewDrawing)
+{
+    processor = test::makePrepared (48000.0, 2, 800);
+    processor->openEditorCount = 1;
+    open();
+    int frames = 0;
+    unsigned seed = 7;
+    for (int n = 0; n < 60 * 10; ++n)
+    {
+        test::render (*processor, { test::noise (800, seed, 0.3f), test::noise (800, seed + 1, 0.3f) }, 800);
+        seed += 2;
+        if (view->hasSomethingToShow())
+        {
+            view->tick (1.0 / 60.0);
+            ++frames;
+        }
+    }
+    EXPECT_GE (frames, 60 * 10 - 1);
 }
 
 } // namespace
