@@ -153,8 +153,8 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
         if (row.hops <= 0 && row.frames <= 0 && row.gpuFrames <= 0)
             std::printf ("%-34s %9.2f ms\n", row.name.c_str(), row.cpuSeconds * 1e3);
 
-    double stepBuildMedian = -1.0, stepBuildCpu = -1.0, stepBuildAllocations = -1.0, renderMedian = -1.0,
-           renderCpu = -1.0;
+    double stepBuildMedian = -1.0, stepBuildCpu = -1.0, stepBuildAllocations = -1.0;
+    std::map<std::string, std::pair<double, double>> softwareFrame; // size -> median CPU, median wall (signal)
     bool anyFrames = false;
     for (const auto& row : rows)
     {
@@ -172,11 +172,8 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
             stepBuildCpu = row.cpuMedianMs;
             stepBuildAllocations = row.allocationsPerFrame;
         }
-        else if (row.name.rfind ("scene/software-render", 0) == 0)
-        {
-            renderMedian = row.medianMs;
-            renderCpu = row.cpuMedianMs;
-        }
+        else if (row.name.rfind ("scene/software-frame-", 0) == 0 && row.name.find ("/signal") != std::string::npos)
+            softwareFrame[row.name.substr (21, row.name.find ('/', 21) - 21)] = { row.cpuMedianMs, row.medianMs };
     }
 
     for (const auto& row : rows)
@@ -246,10 +243,16 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
             "no allocation per frame after warm-up (step + build):", stepBuildAllocations,
             met (stepBuildAllocations == 0.0));
     }
-    if (renderMedian >= 0.0)
-        std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n",
-            "software render at 1500 x 840 at most 12 ms (median CPU):", renderCpu, met (renderCpu <= 12.0),
-            renderMedian);
+    // the whole editor process may take 6 % of a core at 1000 x 560 and 10 % at 1500 x 840 while the view draws
+    // 30 frames a second: the view's frame alone must stay well inside 2 ms and 3.3 ms
+    for (const auto& [size, limit] : { std::pair (std::string ("1000x560"), 2.0), std::pair (std::string ("1500x840"), 3.3) })
+        if (const auto found = softwareFrame.find (size); found != softwareFrame.end())
+        {
+            char label[80];
+            std::snprintf (label, sizeof (label), "software frame at %s at most %.1f ms (median CPU):", size.c_str(), limit);
+            std::printf ("  %-58s %7.3f ms  %s (wall %.3f ms)\n", label, found->second.first,
+                met (found->second.first <= limit), found->second.second);
+        }
 }
 
 } // namespace

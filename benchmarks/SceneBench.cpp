@@ -16,10 +16,12 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <utility>
 
 // The history view's frame on the message thread: one poll of the snapshot, one fixed step of the model
-// and the scene build; and the software renderer painting that scene into the editor's picture at 1500 x 840
-// (scale 1.5). The GPU renderer's share of the message thread is the tessellation of that scene at scale
+// and the scene build; and the software path's whole frame (step, build, drawing and the copy into the
+// editor's picture) at 1000 x 560 and 1500 x 840, with signal and with silence. The GPU renderer's share of the message thread is the tessellation of that scene at scale
 // 1.5; its render thread uploads and draws the mesh into a window of 1500 x 840 on the display (skipped
 // without a display that has GLX; under Xvfb the "GPU" is Mesa's llvmpipe, which rasterises on the CPU). The snapshots are two seconds recorded from the processor at "HIGH" quality (2049 bins, both
 // channels) playing the benchmark programme, replayed in a loop. Each case warms up for 1200 frames, then
@@ -36,9 +38,9 @@ using namespace reso::bench;
 constexpr int framesMeasured = 600, framesWarmUp = 1200;
 constexpr int samplesPerFrame = 800; // one snapshot per 1/60 s at 48 kHz
 
-const reso::test::RecordedSnapshots& highQualitySnapshots()
+const reso::test::RecordedSnapshots& highQualitySnapshots (bool silent = false)
 {
-    static const auto recording = [] {
+    static const auto record = [] (bool silence) {
         auto processor = reso::test::makePrepared (sampleRate, 2, samplesPerFrame);
         reso::test::setPlain (*processor, "quality", 2.0f);
         reso::test::setPlain (*processor, "depth", 0.6f);
@@ -49,22 +51,27 @@ const reso::test::RecordedSnapshots& highQualitySnapshots()
         for (int frame = 0; frame < 240; ++frame)
         {
             const auto start = (std::ptrdiff_t) frame * samplesPerFrame;
-            reso::test::render (*processor,
-                                { std::vector<float> (signal[0].begin() + start, signal[0].begin() + start + samplesPerFrame),
-                                  std::vector<float> (signal[1].begin() + start, signal[1].begin() + start + samplesPerFrame) },
-                                samplesPerFrame);
+            std::vector<std::vector<float>> block (2, std::vector<float> ((size_t) samplesPerFrame, 0.0f));
+            if (! silence)
+                block = { std::vector<float> (signal[0].begin() + start, signal[0].begin() + start + samplesPerFrame),
+                          std::vector<float> (signal[1].begin() + start, signal[1].begin() + start + samplesPerFrame) };
+            reso::test::render (*processor, block, samplesPerFrame);
             if (frame >= 120) // after the quality switch and the detector have settled
                 r.capture (source);
         }
         return r;
-    }();
-    return recording;
+    };
+    static const auto programmeRecording = record (false);
+    static const auto silentRecording = record (true);
+    return silent ? silentRecording : programmeRecording;
 }
 
 // The view's pipeline without the view: model, frame, builder, and the frame counter for the rebuild flags.
 struct ViewPipeline
 {
-    reso::test::RecordedSnapshots snapshots = highQualitySnapshots();
+    explicit ViewPipeline (bool silent = false) : snapshots (highQualitySnapshots (silent)) { setUp(); }
+
+    reso::test::RecordedSnapshots snapshots;
     reso::HistoryModel model { snapshots, header() };
     ufuk::Frame frame;
     reso::scene::SceneBuilder builder;
@@ -81,7 +88,7 @@ struct ViewPipeline
         return h;
     }
 
-    ViewPipeline()
+    void setUp()
     {
         const reso::BlockControls fresh;
         reso::BandSettings bands;
@@ -156,17 +163,23 @@ void stepAndBuild (benchmark::State& state)
     timeFrames (state, [] {}, [&] { view.stepAndBuild(); });
 }
 
-void softwareRender (benchmark::State& state)
+// The software path's whole frame on the message thread, as the view runs it with the editor at a width of
+// 1000 x scale: one model step and scene build, the submit, the frame drawn into the view's picture and the
+// picture copied into the editor's window image. With the benchmark programme and with silence (a silent
+// view that has come to rest draws no frames at all; this is what a frame of it costs while it scrolls).
+void softwareFrame (benchmark::State& state, float scale, bool silent)
 {
-    ViewPipeline view;
+    ViewPipeline view (silent);
     reso::scene::SceneRendererSoft renderer;
-    renderer.submit (view.frame);
-    juce::Image editor (juce::Image::ARGB, 1500, 840, true, juce::SoftwareImageType());
-    timeFrames (state, [&] { view.stepAndBuild(); },
+    juce::Image editor (juce::Image::ARGB, (int) std::lround (1000.0f * scale), (int) std::lround (560.0f * scale), true,
+                        juce::SoftwareImageType());
+    timeFrames (state, [] {},
                 [&] {
-                    // the editor at scale 1.5; the view's own offset and its paint's (-12, -48) cancel out
+                    view.stepAndBuild();
+                    renderer.submit (view.frame);
+                    // the view's own offset and its paint's (-12, -48) cancel out
                     juce::Graphics g (editor);
-                    g.addTransform (juce::AffineTransform::scale (1.5f));
+                    g.addTransform (juce::AffineTransform::scale (scale));
                     renderer.paint (g);
                 });
 }
@@ -308,9 +321,12 @@ void gpuRender (benchmark::State& state)
 void reso::bench::registerSceneBenchmarks()
 {
     benchmark::RegisterBenchmark ("scene/step+build", stepAndBuild)->Iterations (1)->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("scene/software-render-1500x840", softwareRender)
-        ->Iterations (1)
-        ->Unit (benchmark::kMillisecond);
+    for (const auto& [size, scale] : { std::pair ("1000x560", 1.0f), std::pair ("1500x840", 1.5f) })
+        for (const bool silent : { false, true })
+            benchmark::RegisterBenchmark ((std::string ("scene/software-frame-") + size + (silent ? "/silence" : "/signal")).c_str(),
+                                          softwareFrame, scale, silent)
+                ->Iterations (1)
+                ->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark ("scene/gpu-tessellate-1500x840", gpuTessellation)
         ->Iterations (1)
         ->Unit (benchmark::kMillisecond);

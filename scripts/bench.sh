@@ -5,6 +5,8 @@
 # (for example --benchmark_filter=engine/); run build-bench/benchmarks/orvel_bench without --table-only to
 # see every run. The history view's GPU case draws in a window: without a DISPLAY the program runs under
 # Xvfb (with GLX, so that Mesa's llvmpipe stands in for a GPU).
+# Then the editor's whole process: the built bundle in orvel-editor-host under Xvfb, its CPU time (every
+# thread) over 10 s per situation. ORVEL_BENCH_EDITOR=0 leaves that part out (it takes about two minutes).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build_dir="${ORVEL_BENCH_DIR:-$root/build-bench}"
@@ -16,3 +18,28 @@ if [ -z "${DISPLAY:-}" ]; then display=(xvfb-run -a -s '-screen 0 1920x1080x24')
 
 "${display[@]}" "$build_dir/benchmarks/orvel_bench" --table-only --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 "$@"
+
+[ "${ORVEL_BENCH_EDITOR:-1}" = 1 ] || exit 0
+cmake --build "$build_dir" -j "$jobs" --target orvel-editor-host
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+
+# editor_row LABEL FROM ENV -- HOST ARGUMENTS: the process's CPU from FROM s to FROM + 10 s
+editor_row() {
+  local label="$1" from="$2" renderer="$3"
+  shift 4
+  local out
+  out=$(HOME="$home" ORVEL_RENDERER="$renderer" xvfb-run -a -s '-screen 0 1920x1080x24 +extension GLX' \
+    "$build_dir/tools/orvel-editor-host" --seconds "$((from + 10))" --report-cpu --cpu-from "$from" "$@" 2>&1)
+  printf '%-52s %s   (%s)\n' "$label" \
+    "$(sed -n 's/^process cpu .*(\(.*\) of a core)$/\1/p' <<<"$out")" \
+    "$(sed -n 's/^\[Scene\] renderer: //p' <<<"$out" | tail -n 1)"
+}
+
+echo
+echo "editor process, CPU of one core over 10 s (pink noise with a resonance unless named):"
+editor_row "software, 1000 x 560" 2 soft -- --size 1000x560 --signal pink-resonance
+editor_row "software, 1500 x 840" 2 soft -- --size 1500x840 --signal pink-resonance
+editor_row "software, silence, at rest (from 12 s)" 12 soft -- --size 1000x560 --signal silence
+editor_row "software, bypassed, at rest (from 12 s)" 12 soft -- --size 1000x560 --signal pink-resonance --bypass
+editor_row "default renderer, 1000 x 560" 2 "" -- --size 1000x560 --signal pink-resonance
