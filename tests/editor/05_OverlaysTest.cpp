@@ -287,8 +287,7 @@ TEST_P (PanelOpenAtTheEndOfTheReveal, KeepsTheCardBackUntilItCloses)
     pump (100);
     EXPECT_FALSE (editor->getOverlays().getQuickstart().isVisible());
     GetParam().close (*editor);
-    pump (100);
-    EXPECT_TRUE (editor->getOverlays().getQuickstart().isVisible());
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getOverlays().getQuickstart().isVisible(); }));
 }
 
 // Opened while the card shows, the panel takes the card's place instead of opening under it.
@@ -296,9 +295,8 @@ TEST_P (PanelOpenAtTheEndOfTheReveal, OpenedOverTheCardTakesItsPlace)
 {
     auto editor = show();
     clock += 3.0;
-    pump (100);
     auto& card = editor->getOverlays().getQuickstart();
-    ASSERT_TRUE (card.isVisible());
+    ASSERT_TRUE (pumpUntil ([&] { return card.isVisible(); }));
     GetParam().open (*editor);
     pump (20);
     EXPECT_FALSE (card.isVisible());
