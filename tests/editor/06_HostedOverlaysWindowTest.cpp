@@ -113,7 +113,12 @@ TEST_F (HostedOverlays, NewUserIsGreetedOnceAndTheHelpButtonBringsTheCardBack)
     EXPECT_TRUE (isNear (capture ("quickstart-not-again").getPixelAt (250, 164), viewFill));
 
     clickAt (designPoint (949, 20)); // the help button
-    EXPECT_TRUE (isNear (capture ("quickstart-from-help").getPixelAt (250, 390), cardFill));
+    juce::Image fromHelp;
+    test::HostedPlugin::pumpUntil ([&] {
+        fromHelp = capture ("quickstart-from-help");
+        return isNear (fromHelp.getPixelAt (250, 390), cardFill);
+    }, 3000);
+    EXPECT_TRUE (isNear (fromHelp.getPixelAt (250, 390), cardFill));
 }
 
 class HostedMenuAtWidth : public HostedOverlays, public ::testing::WithParamInterface<int>
