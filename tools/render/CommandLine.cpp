@@ -202,18 +202,18 @@ bool parseCommandLine (
 
 juce::String usageText()
 {
-    return R"(orvel-render: runs the Tesmar ORVEL resonance suppressor over an audio file, as a host would.
-
-usage: orvel-render INPUT OUTPUT [options]
-       orvel-render INPUT... --out-dir DIR [options]
-       orvel-render --demo DIR
-       orvel-render --list-params | --list-presets | --help
+    // laid out as help2man reads it: the usage lines, the description, then "Options:" and "Exit status:"
+    return R"(Usage: orvel-render INPUT OUTPUT [options]
+  or:  orvel-render INPUT... --out-dir DIR [options]
+  or:  orvel-render --demo DIR
+  or:  orvel-render --list-params | --list-presets | --help
+Runs the Tesmar ORVEL resonance suppressor over an audio file, as a host would.
 
 The output has the input's length and lines up with it sample for sample (the processor's latency is
 compensated). WAV and AIFF are read and written, FLAC too when the tool was built with libFLAC; mono or
 stereo, 22.05 to 192 kHz. OUTPUT's extension picks its format.
 
-options:
+Options:
   --set ID=VALUE   set a parameter, with VALUE as the parameter displays it ("depth=45%", "focus_low=2k",
                    "low_protect=off", "trim=-3", "mode=HARD", "stereo=M/S", "quality=HIGH"); repeatable,
                    applied in order after --preset (see --list-params)
@@ -236,10 +236,14 @@ options:
   --list-presets   list the presets
   --help, -h       show this text
 
-exit codes: 0 done, 1 a file could not be read or written (in a batch: at least one file failed, the others
-were still rendered), 2 a wrong option, parameter, value or preset
-(or OUTPUT is INPUT without --force), 130 interrupted (Ctrl+C, a closed terminal or a stop request). A
-failed render leaves no output behind and never touches an existing OUTPUT.
+Exit status:
+  0                done
+  1                a file could not be read or written (in a batch: at least one file failed, the others
+                   were still rendered)
+  2                a wrong option, parameter, value or preset (or OUTPUT is INPUT without --force)
+  130              interrupted (Ctrl+C, a closed terminal or a stop request)
+
+A failed render leaves no output behind and never touches an existing OUTPUT.
 )";
 }
 
