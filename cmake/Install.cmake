@@ -101,3 +101,8 @@ install(CODE "
     if(\"\$ENV{ORVEL_INSTALL_LAYOUT}\" STREQUAL \"user\")
         file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}\" TYPE FILE FILES \"${CMAKE_BINARY_DIR}/packaging/INSTALL\")
     endif()")
+
+# what is shipped is linked with full RELRO (the symbols bound at load, the tables read-only after it)
+foreach(target OrvelPlugin_VST3 OrvelPlugin_LV2 OrvelPlugin_Standalone orvel-render)
+    target_link_options(${target} PRIVATE -Wl,-z,relro -Wl,-z,now)
+endforeach()
