@@ -107,6 +107,8 @@ juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& la
     processor.releaseResources();
     processor.openEditorCount.store (0);
 
+    if (job.stats != nullptr)
+        job.stats->finish();
     if (job.inputSpectrum != nullptr)
         job.inputSpectrum->finish();
     if (job.outputSpectrum != nullptr)

@@ -75,6 +75,7 @@ void ReductionStats::setUp (int bins, float sampleRate)
     binPower.assign ((size_t) bins, 0.0f);
     binPowerAfter.assign ((size_t) bins, 0.0f);
     lastChannels = 0;
+    lastWeight = 0.0;
 }
 
 bool ReductionStats::repeatsLastFrame (const float* const* levels, const float* const* reductions, int channels) const
@@ -145,24 +146,35 @@ void ReductionStats::addFrame (
     if (bins != binCount)
         return;
 
-    // a frame read again adds its weight to what it gave the first time
-    const bool repeated = repeatsLastFrame (levels, reductions, channels);
-    if (! repeated)
-    {
-        for (int k = 0; k < bins; ++k)
-        {
-            float r = 0.0f;
-            for (int c = 0; c < channels; ++c)
-                r = std::min (r, reductions[c][k]);
-            combined[(size_t) k] = r;
-            deepest[(size_t) k] = std::min (deepest[(size_t) k], r);
-        }
-        analyseBands (levels, reductions, channels);
-        keepAsLastFrame (levels, reductions, channels);
-    }
-
+    // a frame read again adds its weight to the last one's, which is counted once the next one comes
     totalWeight += weight;
+    if (repeatsLastFrame (levels, reductions, channels))
+    {
+        lastWeight += weight;
+        return;
+    }
+    finish();
+
     for (int k = 0; k < bins; ++k)
+    {
+        float r = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            r = std::min (r, reductions[c][k]);
+        combined[(size_t) k] = r;
+        deepest[(size_t) k] = std::min (deepest[(size_t) k], r);
+    }
+    analyseBands (levels, reductions, channels);
+    keepAsLastFrame (levels, reductions, channels);
+    lastWeight = weight;
+}
+
+void ReductionStats::finish()
+{
+    if (lastWeight <= 0.0)
+        return;
+    const double weight = lastWeight;
+    lastWeight = 0.0;
+    for (int k = 0; k < binCount; ++k)
     {
         const float r = combined[(size_t) k];
         reductionSum[(size_t) k] += r * weight;

@@ -25,9 +25,12 @@ public:
     // levels[c], reductions[c]: bins values each for channel c (levels in dB with any offset, reductions in
     // dB <= 0); bin k lies at k * sampleRate / ((bins - 1) * 2) Hz. Frames with another bin count than the
     // first are ignored. A frame equal to the one before (a snapshot read again before the next one came)
-    // counts with its weight without being analysed again.
+    // adds its weight to that one's without being analysed again.
     void addFrame (const float* const* levels, const float* const* reductions, int channels, int bins, float sampleRate,
         double weight);
+
+    // Ends the file: the last frame's weight is counted. The results below leave it out until then.
+    void finish();
 
     bool empty() const noexcept { return totalWeight <= 0.0; }
     int bins() const noexcept { return binCount; }
@@ -88,6 +91,7 @@ private:
 
     // the last frame analysed (channel after channel) and what it gave per band
     int lastChannels = 0;
+    double lastWeight = 0.0; // of the last frame, not yet counted
     std::vector<float> lastLevels, lastReductions;
     std::vector<float> frameBandChange, frameBandDeepest;
     std::vector<float> binPower, binPowerAfter; // per bin, channels summed: before and after the cut
