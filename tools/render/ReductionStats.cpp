@@ -18,16 +18,15 @@ constexpr float nominalCentres[] = { 20.0f, 25.0f, 31.5f, 40.0f, 50.0f, 63.0f, 8
 constexpr int firstBandIndex = -17; // 20 Hz is 1000 Hz * 2^(-17/3)
 
 // before[k] += 10^(level[k] / 10) and after[k] += the same times 10^(reduction[k] / 10), bins first to last,
-// through the fast exponential (within 2 float ulps: far below the report's 0.01 dB).
+// through the engine's level conversion (within 1e-4 of the exact power: 0.0005 dB, below the report's 0.01 dB).
 RESO_VECTOR_CLONES void addBinPowers (
     const float* level, const float* reduction, float* before, float* after, int first, int last) noexcept
 {
-    constexpr float dbToExponent = 0.230258509f; // ln (10) / 10
     for (int k = first; k <= last; ++k)
     {
-        const float power = fastmath::exp (level[k] * dbToExponent);
+        const float power = fastmath::dbToPower (level[k]);
         before[k] += power;
-        after[k] += power * fastmath::exp (reduction[k] * dbToExponent);
+        after[k] += power * fastmath::dbToPower (reduction[k]);
     }
 }
 
