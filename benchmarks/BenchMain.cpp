@@ -29,8 +29,9 @@ struct Row
     std::string name;
     double cpuSeconds = 0.0; // per iteration
     double hops = 0.0, audioSeconds = 0.0;
-    double pairNs = 0.0;      // the FFTW pair measured turn about with the case, if it was
-    bool byWallClock = false; // a case whose work spreads over threads: its time is the wall clock's
+    double pairNs = 0.0;            // the FFTW pair measured turn about with the case, if it was
+    bool byWallClock = false;       // a case whose work spreads over threads: its time is the wall clock's
+    double processCpuSeconds = 0.0; // per iteration, all threads
     int jobs = 0;
     int channels = 0, fftSize = 0;
     // per-frame cases: wall clock and thread CPU time
@@ -75,6 +76,7 @@ public:
             };
             row.byWallClock = counter ("wall") > 0.0;
             row.jobs = (int) counter ("jobs");
+            row.processCpuSeconds = counter ("process_cpu_s");
             row.cpuSeconds = (row.byWallClock ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime())
                              / benchmark::GetTimeUnitMultiplier (run.time_unit);
             row.hops = counter ("hops");
@@ -256,6 +258,15 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
             "render tool (--report --plot) at 0.8x the processor or more:", renderRealTime / processorRealTime,
             met (renderRealTime / processorRealTime >= 0.8));
     const double serial = realTimeOf ("render/batch10/jobs1"), twoJobs = realTimeOf ("render/batch10/jobs2");
+    const auto cpuOf = [&] (const char* name)
+    {
+        const auto found = std::find_if (rows.begin(), rows.end(), [&] (const Row& r) { return r.name == name; });
+        return found != rows.end() ? found->processCpuSeconds : 0.0;
+    };
+    if (cpuOf ("render/batch10/jobs1") > 0.0 && cpuOf ("render/batch10/jobs2") > 0.0)
+        std::printf ("  %-58s %7.2fx  (the jobs' CPU time against one job's: 1.00x when they do not slow each other)\n",
+            "batch of ten files, 2 jobs, CPU time of the whole batch:",
+            cpuOf ("render/batch10/jobs2") / cpuOf ("render/batch10/jobs1"));
     if (serial > 0.0 && twoJobs > 0.0)
         std::printf ("  %-58s %7.2fx  %s%s\n", "batch of ten files, 2 jobs at 1.8x one job or more:", twoJobs / serial,
             met (twoJobs / serial >= 1.8),

@@ -4,7 +4,9 @@
 #include "render/AudioFiles.h"
 #include "render/RenderTool.h"
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <sstream>
 #include <string>
 
@@ -52,6 +54,13 @@ void writePinkNoise (const juce::File& target, int seconds, unsigned seed)
     writer->writeFromFloatArrays (channels, 2, length);
 }
 
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
 // The tool's run; false (with the state's error set) when it failed.
 bool runTool (benchmark::State& state, const juce::File& folder, const juce::StringArray& arguments)
 {
@@ -91,13 +100,20 @@ void renderBatch (benchmark::State& state, int jobs)
     }
     arguments.addArray (juce::StringArray{ "--out-dir", "batch-out", "--jobs", juce::String (jobs), "-q" });
 
+    double processSeconds = 0.0;
     for (auto _ : state)
     {
+        const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         if (! runTool (state, files.folder, arguments))
             break;
         state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        processSeconds += processCpuSeconds() - cpuStart;
     }
+    // the CPU time of all jobs together: on a machine busy with other work the wall clock cannot show the
+    // scaling, but this shows whether the jobs slow each other down
+    state.counters["process_cpu_s"] =
+        processSeconds / (double) std::max<benchmark::IterationCount> (1, state.iterations());
 
     describeCase (state, batchFiles * batchFileSeconds * sampleRate / 256.0, batchFiles * batchFileSeconds, 2, 2048);
     state.counters["wall"] = 1; // the table's figures are by the wall clock
