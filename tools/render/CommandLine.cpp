@@ -7,7 +7,16 @@ namespace
 {
 // Options that take a value.
 const juce::StringArray valueOptions{ "--preset", "--set", "--bits", "--report", "--plot", "--demo", "--out-dir",
-    "--format" };
+    "--format", "--jobs" };
+
+// A count of jobs: digits only, 1 to maxJobs; 0 when the text is none.
+int parseJobs (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 4 || ! text.containsOnly ("0123456789"))
+        return 0;
+    const int n = text.getIntValue();
+    return n >= 1 && n <= maxJobs ? n : 0;
+}
 
 // In a batch, --report and --plot name no file: every output gets its own next to it.
 bool isBatch (const juce::StringArray& arguments)
@@ -122,6 +131,16 @@ bool parseCommandLine (
                 result.action = CommandLine::Action::batch;
                 result.outputFolder = pathOf (value);
             }
+            else if (argument == "--jobs")
+            {
+                result.jobs = parseJobs (value);
+                if (result.jobs == 0)
+                {
+                    error = "--jobs takes how many files to render at once, 1 to " + juce::String (maxJobs) + ", not \""
+                            + value + "\"";
+                    return false;
+                }
+            }
             else if (argument == "--format")
             {
                 result.outputFormat = value.trimCharactersAtStart (".").toLowerCase();
@@ -152,6 +171,13 @@ bool parseCommandLine (
             result.action = CommandLine::Action::listPresets;
         else if (argument == "--help" || argument == "-h")
             result.action = CommandLine::Action::help;
+    }
+
+    if (result.jobs != 0
+        && (result.action == CommandLine::Action::render || result.action == CommandLine::Action::demo))
+    {
+        error = "--jobs applies to a batch: give the output folder with --out-dir";
+        return false;
     }
 
     switch (result.action)
@@ -225,9 +251,12 @@ Options:
                    the largest reduction of the band level, and the strongest resonances
   --plot FILE.png  draw the average input and output spectra and the average reduction curve
   --dry-run        check everything and show the settings, but write nothing
-  --out-dir DIR    batch: render every INPUT into DIR (created when missing) under its own name, one after
-                   another, each in its own format; --report and --plot then take no file name and write
-                   NAME.csv and NAME.png next to each output; an input is never replaced
+  --out-dir DIR    batch: render every INPUT into DIR (created when missing) under its own name, each in its
+                   own format; --report and --plot then take no file name and write NAME.csv and NAME.png
+                   next to each output; an input is never replaced
+  --jobs N         batch: render N files at once (default: one per processor core; 1 renders them one
+                   after another, in the order given); the outputs are the same either way, and each file
+                   gets its line when it ends
   --format EXT     batch: write every output as wav, aiff or flac instead of its input's format
   --force          allow OUTPUT to be INPUT (it is replaced only after a successful render)
   --quiet, -q      print nothing but errors
