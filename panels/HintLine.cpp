@@ -22,6 +22,7 @@ HintLine::HintLine()
     setBounds ((int) hints::lineX, (int) hints::lineY, (int) hints::lineWidth, (int) hints::lineHeight);
     setInterceptsMouseClicks (false, false);
     setOpaque (false);
+    setVisible (on);
 }
 
 void HintLine::setShowing (bool nowOn)

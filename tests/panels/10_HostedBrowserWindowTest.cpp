@@ -154,6 +154,43 @@ TEST_F (HostedBrowser, SaveAsTwiceThenDeleteAfterBeingAsked)
     EXPECT_EQ (userFiles().size(), 1);
 }
 
+// Two busy loops for as long as the object lives: a machine as loaded as one running a heavy session.
+struct BusyLoops
+{
+    juce::ChildProcess loops[2];
+    BusyLoops()
+    {
+        for (auto& loop : loops)
+            EXPECT_TRUE (loop.start (juce::StringArray { "sh", "-c", "while :; do :; done" }, 0));
+    }
+    ~BusyLoops()
+    {
+        for (auto& loop : loops)
+            loop.kill();
+    }
+};
+
+// A user who names a preset and presses Return, and goes straight on to the next. Every click, name and
+// Return is sent while the editor is still busy with the ones before (the message thread is not run between
+// them), so each acts only if the editor takes input in the order it came.
+TEST_F (HostedBrowser, NamesTypedAndSavedAtOnceUnderLoadAreAllKept)
+{
+    ASSERT_TRUE (session.open());
+    BusyLoops busy;
+    session.click (500, 20); // the preset field
+    juce::StringArray expected;
+    for (int i = 1; i <= 20; ++i)
+    {
+        session.xdotool (session.pointer (405, 416) + " click 1", 0); // SAVE AS: NEW PRESET, or the last name, selected
+        session.xdotool ("type --delay 20 take" + juce::String (i), 0);
+        session.xdotool ("key Return", 0);
+        expected.add ("TAKE" + juce::String (i) + ".orvelpreset");
+    }
+    expected.sort (true);
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return userFiles(); }, expected, 60000), expected);
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return presetName(); }, juce::String ("MY PRESETS / TAKE20")), "MY PRESETS / TAKE20");
+}
+
 TEST_F (HostedBrowser, SetDefaultIsWhereTheNextInstanceStarts)
 {
     ASSERT_TRUE (session.open());
