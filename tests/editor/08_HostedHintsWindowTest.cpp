@@ -17,12 +17,13 @@ juce::File configFolder()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Tesmar/ORVEL");
 }
 
-// The status line as it is drawn for a region, on the editor's background (design units).
-juce::Image linePicture (Region region)
+// The status line as it is drawn for a region on the editor's background, at the editor's scale.
+juce::Image linePicture (Region region, float scale)
 {
-    juce::Image image (juce::Image::RGB, 1000, 560, true);
+    juce::Image image (juce::Image::RGB, juce::roundToInt (1000 * scale), juce::roundToInt (560 * scale), true);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (editorBackground));
+    g.addTransform (juce::AffineTransform::scale (scale));
     tesmar::ui::paintLayers (g, reso::ui::hintLayers (region, 1.0f));
     return image;
 }
@@ -63,16 +64,29 @@ protected:
 
     float scale() const { return (float) session.window->editorBounds().getWidth() / 1000.0f; }
 
-    // The region whose drawn line the window's status line is closest to.
+    // The region whose drawn line the window's status line is closest to: the fewest pixels that differ
+    // clearly between the window and the line drawn at the window's scale.
     Region closestLine (const juce::Image& shot) const
     {
+        const auto area = scaled (lineArea, scale());
         Region best = Region::none;
-        double bestShare = 2.0;
+        int fewest = area.getWidth() * area.getHeight() + 1;
         for (int r = 0; r < reso::ui::hints::regionCount; ++r)
         {
-            const double share = session.differingShare (shot, linePicture ((Region) r), lineArea);
-            if (share < bestShare)
-                bestShare = share, best = (Region) r;
+            const auto picture = linePicture ((Region) r, scale());
+            int differing = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto a = shot.getPixelAt (x, y), b = picture.getPixelAt (x, y);
+                    differing += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
+                                             + std::abs (a.getBlue() - b.getBlue())
+                                         > 60
+                                     ? 1
+                                     : 0;
+                }
+            if (differing < fewest)
+                fewest = differing, best = (Region) r;
         }
         return best;
     }
