@@ -2,7 +2,7 @@
 # Builds everything and runs the whole test suite, in three stages:
 #   main   the Release tree (build/): every test
 #   asan   the same suite again under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)
-#   fuzz   every fuzz target for a bounded number of inputs from its seed corpus (build-fuzz/, clang)
+#   fuzz   every fuzz target for half a minute from its seed corpus (build-fuzz/, clang)
 # ORVEL_TEST_STAGES picks stages for a quicker local run (e.g. ORVEL_TEST_STAGES=main); CI runs all three.
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -37,7 +37,8 @@ if [[ " $stages " == *" asan "* ]]; then
 fi
 
 if [[ " $stages " == *" fuzz "* ]]; then
-  "$root/scripts/fuzz.sh"
+  # half a minute a target keeps the whole command well inside CI's time; long runs: ./scripts/fuzz.sh on its own
+  ORVEL_FUZZ_SECONDS="${ORVEL_FUZZ_SECONDS:-30}" "$root/scripts/fuzz.sh"
   passed=$((passed + $(ls -d "$root"/tests/fuzz/corpus/*/ | wc -l)))
   stage_done fuzz
 fi
