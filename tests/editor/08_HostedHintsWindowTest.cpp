@@ -129,7 +129,8 @@ TEST_P (HintsAtWidth, TheLineExplainsTheFaderTheSwitchAndTheBandHandle)
     EXPECT_EQ (brightPixels (empty, scaled (lineArea, scale())), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Widths, HintsAtWidth, ::testing::Values (1000, 1500));
+// the smallest editor, the design size and the widest the test display holds
+INSTANTIATE_TEST_SUITE_P (Widths, HintsAtWidth, ::testing::Values (750, 1000, 1250));
 
 TEST_F (HostedHints, SwitchedOffNothingIsDrawn)
 {
