@@ -1,5 +1,6 @@
 #include "BenchCommon.h"
 #include "ProcessorBench.h"
+#include "RenderBench.h"
 #include "SceneBench.h"
 
 #include "support/XErrors.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 
 // Runs every benchmark (Google Benchmark's usual flags apply), then prints one table: per case the CPU
@@ -27,7 +29,10 @@ struct Row
     std::string name;
     double cpuSeconds = 0.0; // per iteration
     double hops = 0.0, audioSeconds = 0.0;
-    double pairNs = 0.0; // the FFTW pair measured turn about with the case, if it was
+    double pairNs = 0.0;            // the FFTW pair measured turn about with the case, if it was
+    bool byWallClock = false;       // a case whose work spreads over threads: its time is the wall clock's
+    double processCpuSeconds = 0.0; // per iteration, all threads
+    int jobs = 0;
     int channels = 0, fftSize = 0;
     // per-frame cases: wall clock and thread CPU time
     double medianMs = 0.0, worstMs = 0.0, cpuMedianMs = 0.0, cpuWorstMs = 0.0, allocationsPerFrame = 0.0, frames = 0.0;
@@ -64,12 +69,16 @@ public:
 
             Row row;
             row.name = run.run_name.function_name;
-            row.cpuSeconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
             auto counter = [&] (const char* key)
             {
                 const auto found = run.counters.find (key);
                 return found == run.counters.end() ? 0.0 : found->second.value;
             };
+            row.byWallClock = counter ("wall") > 0.0;
+            row.jobs = (int) counter ("jobs");
+            row.processCpuSeconds = counter ("process_cpu_s");
+            row.cpuSeconds = (row.byWallClock ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime())
+                             / benchmark::GetTimeUnitMultiplier (run.time_unit);
             row.hops = counter ("hops");
             row.pairNs = counter ("pair_ns");
             row.audioSeconds = counter ("audio_s");
@@ -145,8 +154,12 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
                     slowest = { r, row.name };
             }
         }
-        std::printf ("%-34s %3d %12.0f %12.0f %14s\n", row.name.c_str(), row.channels, ns, realTime, ratio);
+        std::printf ("%-34s %3d %12.0f %12.0f %14s%s\n", row.name.c_str(), row.channels, ns, realTime, ratio,
+            row.byWallClock ? "  (wall clock)" : "");
     }
+    if (std::any_of (rows.begin(), rows.end(), [] (const Row& r) { return r.byWallClock; }))
+        std::printf (
+            "(wall clock: the work of all jobs over the time the batch took; the others: CPU time of one thread)\n");
 
     std::printf ("\n");
     for (const auto& row : rows)
@@ -228,6 +241,33 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
     processorGoal ("NORMAL", "NORMAL stereo within 2.5x FFTW pair/ch, every block size:", 2.5);
     processorGoal ("HIGH", "HIGH stereo within 4.0x FFTW pair/ch:", 4.0);
     processorGoal ("LOW-LAT", "LOW LAT stereo within 3.3x FFTW pair/ch:", 3.3);
+    // the render tool end to end against the processor alone, both real-time factors of this run; and a batch
+    // with two jobs against one, by the wall clock
+    const auto realTimeOf = [&] (const char* name)
+    {
+        const auto found = std::find_if (rows.begin(), rows.end(), [&] (const Row& r) { return r.name == name; });
+        return found != rows.end() && found->cpuSeconds > 0.0 ? found->audioSeconds / found->cpuSeconds : 0.0;
+    };
+    const double renderRealTime = realTimeOf ("render/stereo-NORMAL/report+plot"),
+                 processorRealTime = realTimeOf ("processor/stereo-NORMAL/block256");
+    if (renderRealTime > 0.0 && processorRealTime > 0.0)
+        std::printf ("  %-58s %7.2fx  %s\n",
+            "render tool (--report --plot) at 0.8x the processor or more:", renderRealTime / processorRealTime,
+            met (renderRealTime / processorRealTime >= 0.8));
+    const double serial = realTimeOf ("render/batch10/jobs1"), twoJobs = realTimeOf ("render/batch10/jobs2");
+    const auto cpuOf = [&] (const char* name)
+    {
+        const auto found = std::find_if (rows.begin(), rows.end(), [&] (const Row& r) { return r.name == name; });
+        return found != rows.end() ? found->processCpuSeconds : 0.0;
+    };
+    if (cpuOf ("render/batch10/jobs1") > 0.0 && cpuOf ("render/batch10/jobs2") > 0.0)
+        std::printf ("  %-58s %7.2fx  (the jobs' CPU time against one job's: 1.00x when they do not slow each other)\n",
+            "batch of ten files, 2 jobs, CPU time of the whole batch:",
+            cpuOf ("render/batch10/jobs2") / cpuOf ("render/batch10/jobs1"));
+    if (serial > 0.0 && twoJobs > 0.0)
+        std::printf ("  %-58s %7.2fx  %s%s\n", "batch of ten files, 2 jobs at 1.8x one job or more:", twoJobs / serial,
+            met (twoJobs / serial >= 1.8),
+            std::thread::hardware_concurrency() < 2 ? " (this machine has one core)" : "");
     if (spikes != nullptr)
         std::printf ("  %-58s %7.2fx  %s\n", "worst 64-sample block within 2x the analysis-hop block:", spikeRatio,
             met (spikeRatio <= 2.0));
@@ -288,6 +328,7 @@ int main (int argc, char** argv)
     reso::bench::registerEngineBenchmarks();
     reso::bench::registerProcessorBenchmarks();
     reso::bench::registerSceneBenchmarks();
+    reso::bench::registerRenderBenchmarks();
 
     SummaryReporter reporter (! tableOnly);
     benchmark::RunSpecifiedBenchmarks (&reporter);

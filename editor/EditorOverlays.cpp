@@ -3,6 +3,8 @@
 #include "editor/ProductInfo.h"
 #include "editor/RatioConstrainer.h"
 #include "editor/ResoEditor.h"
+#include "kit/HintSwitch.h"
+#include "kit/Motion.h"
 #include "kit/TesmarFamilyChrome.h"
 #include "processor/ResoProcessor.h"
 
@@ -77,6 +79,15 @@ bool EditorOverlays::isBypassed() const { return bypass != nullptr && bypass->lo
 void EditorOverlays::tick()
 {
     intro.update();
+
+    // both switches are process-wide: a change in another editor's menu shows in this one's too
+    const bool reduce = tesmar::ui::motion::isReduceMotion(), hints = tesmar::ui::hintswitch::isShowHints();
+    if (mainMenu.getReduceMotion() != reduce || mainMenu.getShowHints() != hints)
+    {
+        mainMenu.setReduceMotion (reduce);
+        mainMenu.setShowHints (hints);
+        mainMenu.repaint();
+    }
 
     if (! quickstartGate.isDecided() && intro.hasStarted())
     {

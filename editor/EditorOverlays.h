@@ -31,8 +31,8 @@ public:
     EditorOverlays (ResoEditor& editor, ResoProcessor& processor, tesmar::ui::TesmarUiSettings& settings);
     ~EditorOverlays();
 
-    // The first three steps of the editor's tick: the intro, the automatic quickstart (decided once), the
-    // UI-size percentage in the menu.
+    // The overlays' part of the editor's tick: the intro, the menu's switches as the process has them, the
+    // automatic quickstart (decided once), the UI-size percentage in the menu.
     void tick();
     // The editor changed size: an open menu closes, the about window and the notice follow, the quickstart
     // card is centred again.

@@ -1,6 +1,7 @@
 #include "editor/ProductInfo.h"
 
 #include "base/BuildInfo.h"
+#include "base/ShippedFiles.h"
 #include "kit/Platform.h"
 
 namespace reso
@@ -23,9 +24,13 @@ tesmar::ui::TesmarProductInfo productInfo (const juce::AudioProcessor& processor
     info.privacyPage = "https://tesmar.audio/privacy";
     info.supportPage = "https://tesmar.audio/support";
     info.productPage = "https://tesmar.audio/orvel";
-    // the module is the plug-in's shared library inside its bundle (the test program when run in-process)
-    info.licences = tesmar::ui::licencesLocation (
-        juce::File::getSpecialLocation (juce::File::currentExecutableFile), info.homePage);
+    // the module is the plug-in's shared library inside its bundle, or the standalone program itself however it
+    // was started (the test program when run in-process)
+    const auto module = processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone
+                            ? runningProgram()
+                            : juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto licences = shippedLicences (module);
+    info.licences = licences != juce::File() ? licences.getFullPathName() : info.homePage;
     return info;
 }
 

@@ -2,6 +2,7 @@
 
 #include "editor/EditorSettings.h"
 #include "editor/ProductInfo.h"
+#include "kit/HintSwitch.h"
 #include "kit/Motion.h"
 #include "processor/ResoProcessor.h"
 #include "visualisation/SceneRendererGL.h"
@@ -59,10 +60,11 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     lowProtect = std::make_unique<ui::LowProtectPanel> (processor.getParameters());
     browser = std::make_unique<ui::BrowserPanel> (processor);
     gear = std::make_unique<ui::GearPanel> (processor, productInfo (processor).version);
+    hintLine = std::make_unique<ui::HintLine>();
 
     // stacking order, bottom to top
     for (auto* panel : { (juce::Component*) strip.get(), (juce::Component*) historyView.get(),
-             (juce::Component*) rail.get(), (juce::Component*) lowProtect.get() })
+             (juce::Component*) rail.get(), (juce::Component*) lowProtect.get(), (juce::Component*) hintLine.get() })
         content->addAndMakeVisible (panel);
     content->addChildComponent (*browser);
     content->addChildComponent (*gear);
@@ -84,8 +86,12 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     editorsettings::migrateLegacyWidth (uiSettings, root);
     overlays = std::make_unique<EditorOverlays> (*this, processor, uiSettings);
 
+    hintLine->setShowing (tesmar::ui::hintswitch::isShowHints()); // as the settings file has it, bound just above
+
     // in the window's own pixels, above the scaled design surface
     addChildComponent (valueEntry);
+    // the framework shows the buttons' tooltips only through a tooltip window: one per editor, as a child
+    tooltips = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
     rail->setValueEntry (&valueEntry);
     lowProtect->setValueEntry (&valueEntry);
     historyView->setValueEntry (&valueEntry);
@@ -110,6 +116,9 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     followRenderer();
     content->repaint();
 
+    // Escape reaches the editor when it has the focus (a click on a panel gives it)
+    setWantsKeyboardFocus (true);
+
     startTimerHz (tickHz);
 }
 
@@ -117,6 +126,7 @@ ResoEditor::~ResoEditor()
 {
     stopTimer();
     valueEntry.close (false);
+    tooltips.reset();
     overlays.reset();
 
     const int width = getWidth();
@@ -139,6 +149,7 @@ ResoEditor::~ResoEditor()
     setConstrainer (nullptr);
     setLookAndFeel (nullptr);
 
+    hintLine.reset();
     gear.reset();
     browser.reset();
     lowProtect.reset();
@@ -343,6 +354,55 @@ void ResoEditor::timerCallback()
     }
 
     followRenderer();
+    updateHints();
+}
+
+// The switch is process-wide: an editor follows a change made in another editor's menu on its next tick.
+void ResoEditor::updateHints()
+{
+    const bool on = tesmar::ui::hintswitch::isShowHints();
+    hintLine->setShowing (on);
+    if (on)
+        hintLine->setRegion (hoveredHintRegion());
+    hintLine->tick();
+}
+
+ui::hints::Region ResoEditor::hoveredHintRegion() const
+{
+    using ui::hints::Region;
+    if (overlayOpen() || overlays->getMainMenu().isVisible() || overlays->getAboutWindow().isVisible())
+        return Region::none;
+    if (overlays->getMenuButton().isOver())
+        return Region::menuButton;
+    if (overlays->getHelpButton().isOver())
+        return Region::helpButton;
+    if (const auto r = ui::hints::forStrip (strip->pointedRegion()); r != Region::none)
+        return r;
+    if (const auto r = ui::hints::forRail (rail->hoveredControl()); r != Region::none)
+        return r;
+    if (lowProtect->isHovered())
+        return Region::lowProtect;
+    switch (historyView->getHoveredRegion())
+    {
+        case ui::gestures::Region::bandHandle: return Region::bandHandle;
+        case ui::gestures::Region::bandType: return Region::bandType;
+        case ui::gestures::Region::focusLow: return Region::focusLow;
+        case ui::gestures::Region::focusHigh: return Region::focusHigh;
+        case ui::gestures::Region::readout: return Region::readout;
+        case ui::gestures::Region::none: break;
+    }
+    return Region::none;
+}
+
+bool ResoEditor::keyPressed (const juce::KeyPress& key)
+{
+    auto& card = overlays->getQuickstart();
+    if (key == juce::KeyPress::escapeKey && card.isVisible())
+    {
+        card.dismiss (false);
+        return true;
+    }
+    return false;
 }
 
 // The background under the history view is left out while the view draws on the GPU behind the content.

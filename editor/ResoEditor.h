@@ -8,6 +8,7 @@
 #include "kit/TesmarValueEntry.h"
 #include "panels/BrowserPanel.h"
 #include "panels/GearPanel.h"
+#include "panels/HintLine.h"
 #include "panels/LowProtectPanel.h"
 #include "panels/RailPanel.h"
 #include "panels/StripPanel.h"
@@ -35,6 +36,7 @@ public:
     static constexpr std::uint32_t accentColour = 0xFFFFBE26;
     static constexpr std::uint32_t backgroundColour = 0xFF16171A;
     static constexpr int tickHz = 60;
+    static constexpr int tooltipDelayMs = 700;
 
     // Strip click codes.
     enum StripHit
@@ -70,6 +72,8 @@ public:
     // Only what the scaled design surface leaves uncovered (a row at most): the editor is opaque, so that the
     // host's component under it never paints where the surface does.
     void paint (juce::Graphics& g) override;
+    // Escape closes the quickstart card as SKIP does; other keys go on to the host.
+    bool keyPressed (const juce::KeyPress& key) override;
 
     //==============================================================================
     // Pushes the current preset label, history and A/B state and the browser's visibility into the strip.
@@ -105,6 +109,10 @@ public:
     ui::LowProtectPanel& getLowProtect() noexcept { return *lowProtect; }
     ui::BrowserPanel& getBrowser() noexcept { return *browser; }
     ui::GearPanel& getGear() noexcept { return *gear; }
+    ui::HintLine& getHintLine() noexcept { return *hintLine; }
+    juce::TooltipWindow& getTooltipWindow() noexcept { return *tooltips; }
+    // The region the status line explains now: what the pointer is over, none while a panel covers the surface.
+    ui::hints::Region hoveredHintRegion() const;
     tesmar::ui::TesmarResizeCorner* getResizeCorner() noexcept { return corner.get(); }
     EditorOverlays& getOverlays() noexcept { return *overlays; }
 
@@ -113,6 +121,7 @@ private:
     void replaceResizeCorner();
     void followRenderer();
     void deleteCurrentPreset();
+    void updateHints();
 
     ResoProcessor& processor;
     tesmar::ui::TesmarLookAndFeel lookAndFeel;
@@ -127,6 +136,8 @@ private:
     std::unique_ptr<ui::LowProtectPanel> lowProtect;
     std::unique_ptr<ui::BrowserPanel> browser;
     std::unique_ptr<ui::GearPanel> gear;
+    std::unique_ptr<ui::HintLine> hintLine;
+    std::unique_ptr<juce::TooltipWindow> tooltips;
     std::unique_ptr<tesmar::ui::TesmarResizeCorner> corner;
     std::unique_ptr<EditorOverlays> overlays;
 

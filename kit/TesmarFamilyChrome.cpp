@@ -1,5 +1,6 @@
 #include "kit/TesmarFamilyChrome.h"
 
+#include "kit/HintSwitch.h"
 #include "kit/Motion.h"
 
 namespace tesmar::ui
@@ -10,7 +11,9 @@ void bindFamilyChrome (TesmarUiSettings& settings, TesmarMainMenu& menu, TesmarQ
     const bool reduce = settings.getBool ("reduceMotion", false);
     motion::setReduceMotion (reduce);
     menu.setReduceMotion (reduce);
-    menu.setShowHints (settings.getBool ("showHints", true));
+    const bool hints = settings.getBool ("showHints", true);
+    hintswitch::setShowHints (hints);
+    menu.setShowHints (hints);
     menu.repaint();
 
     auto* store = &settings;

@@ -321,4 +321,29 @@ juce::Font TesmarLookAndFeel::getAlertWindowMessageFont() { return weightedFont 
 juce::Font TesmarLookAndFeel::getAlertWindowFont() { return weightedFont (0, 13.0f); }
 juce::Font TesmarLookAndFeel::getAlertWindowTitleFont() { return weightedFont (2, 17.0f); }
 
+//==============================================================================
+juce::Font TesmarLookAndFeel::tooltipFont() { return weightedFont (0, 12.0f, 0.02f); }
+
+juce::Rectangle<int> TesmarLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+    juce::Rectangle<int> parentArea)
+{
+    const auto font = tooltipFont();
+    const int w = (int) std::ceil (font.getStringWidthFloat (tipText)) + 16;
+    const int h = (int) std::ceil (font.getHeight()) + 8;
+    // beside the pointer, on the side of the area where there is room
+    return juce::Rectangle<int> (screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
+        screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void TesmarLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    g.fillAll (findColour (juce::TooltipWindow::backgroundColourId));
+    g.setColour (findColour (juce::TooltipWindow::outlineColourId));
+    g.drawRect (0, 0, width, height, 1);
+    g.setColour (findColour (juce::TooltipWindow::textColourId));
+    g.setFont (tooltipFont());
+    g.drawText (text, juce::Rectangle<int> (width, height).reduced (8, 0), juce::Justification::centred, true);
+}
+
 } // namespace tesmar::ui

@@ -62,6 +62,11 @@ public:
     juce::Font getAlertWindowMessageFont() override;
     juce::Font getAlertWindowFont() override;
     juce::Font getAlertWindowTitleFont() override;
+    // Tooltips: one line in the kit's text face on the sunken tone, outlined like the other controls.
+    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
+        juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
+    static juce::Font tooltipFont();
 
     // "tesmarPrimary" on a text button draws it as the primary, accent-filled action.
     static constexpr const char* primaryProperty = "tesmarPrimary";

@@ -1,6 +1,7 @@
 #include "kit/TesmarMainMenu.h"
 
 #include "base/SafeWrite.h"
+#include "kit/HintSwitch.h"
 #include "kit/Icons.h"
 #include "kit/Motion.h"
 #include "kit/TesmarAboutWindow.h"
@@ -291,6 +292,7 @@ void TesmarMainMenu::act (int rowIndex, juce::Point<int> point)
             return;
         case RowKind::showHints:
             showHints = ! showHints;
+            hintswitch::setShowHints (showHints);
             if (onShowHints)
                 onShowHints (showHints);
             repaint();

@@ -33,14 +33,4 @@ std::vector<std::pair<juce::String, juce::String>> TesmarProductInfo::aboutRows(
     return { { "VERSION", versionText }, { "FORMAT", formatParts.joinIntoString (dot) } };
 }
 
-juce::String licencesLocation (const juce::File& moduleFile, const juce::String& homePage)
-{
-    // a VST3 bundle keeps them in Contents/Resources, an LV2 bundle and the standalone program next to the module
-    for (const auto& folder : { moduleFile.getParentDirectory().getSiblingFile ("Resources").getChildFile ("Licenses"),
-             moduleFile.getSiblingFile ("Licenses") })
-        if (folder.isDirectory())
-            return folder.getFullPathName();
-    return homePage;
-}
-
 } // namespace tesmar::ui

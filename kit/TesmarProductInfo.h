@@ -33,9 +33,4 @@ struct TesmarProductInfo
     juce::String formatInUse() const { return hostFormat.isNotEmpty() ? hostFormat : format; }
 };
 
-// The folder of licence texts that travels with the module: "Licenses" in the "Resources" folder beside the
-// module's folder (a VST3 bundle's Contents/Resources/Licenses) or beside the module itself (an LV2 bundle, a
-// standalone program), when one exists; otherwise the home page.
-juce::String licencesLocation (const juce::File& moduleFile, const juce::String& homePage);
-
 } // namespace tesmar::ui

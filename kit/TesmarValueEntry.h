@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/TesmarTextBox.h"
 #include "kit/ValueEntryParsing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -102,7 +103,7 @@ private:
     void stopWatching();
 
     BareLookAndFeel bare;
-    juce::TextEditor editor;
+    TesmarTextBox editor;
     std::unique_ptr<MouseWatcher> watcher;
 
     std::function<std::optional<float> (const juce::String&)> parse;

@@ -1,6 +1,7 @@
 #include "panels/BrowserPanel.h"
 
 #include "kit/TesmarFonts.h"
+#include "kit/TesmarTextBox.h"
 #include "panels/PanelBasics.h"
 #include "processor/ResoProcessor.h"
 
@@ -28,8 +29,9 @@ public:
 };
 
 // The search and name box. A single-line text box takes Up and Down for its caret; here they step through
-// the list instead, unless the panel leaves them to the box (while a name is typed).
-class BrowserPanel::SearchBox : public juce::TextEditor
+// the list instead, unless the panel leaves them to the box (while a name is typed). Return and Escape act
+// at once, so a name typed and saved is saved before the click that follows it.
+class BrowserPanel::SearchBox : public tesmar::ui::TesmarTextBox
 {
 public:
     // Up (-1) or Down (+1); true when the panel used the key.
@@ -261,6 +263,9 @@ void BrowserPanel::launchImport()
 
 bool BrowserPanel::stepList (int direction)
 {
+    // the box tells of a change of its text through the message queue: a key right behind the typing
+    // steps through the rows of the text as it is now
+    rebuildRows();
     const auto next = browser::step (rows, processor.currentPresetPosition(), direction, scroll);
     if (next.row < 0)
         return false;

@@ -55,6 +55,8 @@ public:
 
     bool tick();
     const LowProtectModel& model() const noexcept { return current; }
+    // The pointer is over the fader, or holds it.
+    bool isHovered() const noexcept { return inside || pressed; }
 
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;

@@ -35,6 +35,8 @@ public:
     bool tick();
 
     const RailModel& model() const noexcept { return current; }
+    // The control under the pointer, or the one held by a drag; -1 for none.
+    int hoveredControl() const noexcept { return pressed >= 0 ? pressed : hovered; }
     tesmar::ui::LayerList layers() const { return railLayers (current); }
     juce::RangedAudioParameter& parameter (int ctl) const { return *params[(size_t) ctl]; }
 

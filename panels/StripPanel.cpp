@@ -197,6 +197,7 @@ void StripPanel::paint (juce::Graphics& g) { tesmar::ui::paintLayers (g, layers(
 
 void StripPanel::hoverAt (juce::Point<float> p)
 {
+    pointed = strip::hitAt (p, true, true);
     const int hit = strip::hitAt (p, state.canUndo, state.canRedo);
     if (hit == hovered)
         return;
@@ -215,6 +216,7 @@ void StripPanel::mouseExit (const juce::MouseEvent&)
 {
     if (pressed != strip::none)
         return;
+    pointed = strip::none;
     if (hovered != strip::none)
         levels[(size_t) hovered].hover.target = 0.0f;
     hovered = strip::none;

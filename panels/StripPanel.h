@@ -76,6 +76,8 @@ public:
     // The picture as it would be painted now, in design units.
     tesmar::ui::LayerList layers() const { return strip::layers (state, levels); }
     int hoveredRegion() const noexcept { return hovered; }
+    // The region under the pointer whether it can act or not (UNDO with nothing to undo too); none off them.
+    int pointedRegion() const noexcept { return pointed; }
 
     void paint (juce::Graphics& g) override;
     void mouseMove (const juce::MouseEvent& e) override;
@@ -88,7 +90,7 @@ private:
 
     StripState state;
     std::array<HoverPress, strip::regionCount> levels {};
-    int hovered = strip::none, pressed = strip::none;
+    int hovered = strip::none, pressed = strip::none, pointed = strip::none;
     bool dirty = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StripPanel)

@@ -5,6 +5,9 @@
 // that started the program) goes straight to shutdown. The audio settings dialog refers to the device manager
 // that the main window owns, so it has to be gone before the window is: otherwise the framework deletes it
 // at exit, after the window, and it reads freed memory.
+//
+// "--help" and "--version" are answered on the standard output before any window or device is opened (the
+// manual page is made from the first).
 
 #include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
 
@@ -14,8 +17,26 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "base/BuildInfo.h"
+#include "base/ShippedFiles.h"
+
+#include <iostream>
+
 namespace
 {
+
+const char* const usage = R"(Usage: orvel [OPTION]
+The resonance suppressor as a program of its own: audio in, processed audio out, the plug-in's editor in a
+window. "Options" > "Audio/MIDI Settings" picks the device (ALSA); the program starts and runs with no
+device at all.
+
+Options:
+  -h, --help       show this text and exit
+  -V, --version    show the version and the folder of the licence texts, and exit
+
+The audio settings are kept in ~/.config/Tesmar ORVEL.settings; the user presets, the default preset and the
+editor's settings in ~/.config/Tesmar/ORVEL/. Files are rendered from the shell with orvel-render.
+)";
 
 class OrvelStandaloneApp final : public juce::JUCEApplication
 {
@@ -35,8 +56,24 @@ public:
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
 
-    void initialise (const juce::String&) override
+    void initialise (const juce::String& commandLine) override
     {
+        const auto arguments = juce::StringArray::fromTokens (commandLine, true);
+        const bool help = arguments.contains ("--help") || arguments.contains ("-h");
+        if (help || arguments.contains ("--version") || arguments.contains ("-V"))
+        {
+            if (help)
+                std::cout << usage;
+            else
+                std::cout << "orvel (Tesmar ORVEL) " << reso::build::productVersion
+                          << "\nLicence texts: " << reso::shippedLicences (reso::runningProgram()).getFullPathName()
+                          << std::endl;
+            std::cout.flush();
+            setApplicationReturnValue (0);
+            quit();
+            return;
+        }
+
         window = std::make_unique<juce::StandaloneFilterWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),

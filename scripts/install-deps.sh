@@ -17,6 +17,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fontconfig-config fonts-jetbrains-mono
   imagemagick xdotool libgl1-mesa-dri
   libasound2-dev lilv-utils lv2file jalv jackd2
+  dpkg-dev lintian help2man desktop-file-utils man-db
 )
 
 missing=()

@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <iostream>
@@ -14,9 +15,11 @@
 
 namespace
 {
-volatile std::sig_atomic_t stopRequested = 0;
+// set by the signal handler, read by every render of a batch: a lock-free atomic serves both
+std::atomic<bool> stopRequested{ false };
+static_assert (std::atomic<bool>::is_always_lock_free);
 
-extern "C" void requestStop (int) { stopRequested = 1; }
+extern "C" void requestStop (int) { stopRequested.store (true, std::memory_order_relaxed); }
 } // namespace
 
 int main (int argc, char** argv)
@@ -43,6 +46,6 @@ int main (int argc, char** argv)
     }
 
     reso::render::ToolEnvironment environment{ std::cout, std::cerr, ::isatty (STDERR_FILENO) != 0,
-        juce::File::getCurrentWorkingDirectory(), [] { return stopRequested != 0; } };
+        juce::File::getCurrentWorkingDirectory(), [] { return stopRequested.load (std::memory_order_relaxed); } };
     return reso::render::runRenderTool (arguments, environment);
 }

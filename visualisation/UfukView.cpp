@@ -411,11 +411,36 @@ void UfukView::paintBandMarker (juce::Graphics& g)
 }
 
 //==============================================================================
+gestures::Region UfukView::getHoveredRegion() const noexcept
+{
+    using gestures::Region;
+    if (draggedBand >= 0 || hoveredBand >= 0)
+        return Region::bandHandle;
+    const int focus = draggedFocus >= 0 ? draggedFocus : hoveredFocus;
+    if (focus >= 0)
+        return focus == gestures::highHandle ? Region::focusHigh : Region::focusLow;
+    return hoveredOther;
+}
+
 void UfukView::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = toScene (e.position);
     const int band = gestures::hitBand (model.state, p);
     const int focus = band < 0 ? gestures::hitFocus (headerCopy.focusLow, headerCopy.focusHigh, p) : -1;
+    hoveredOther = gestures::Region::none;
+    if (band < 0 && focus < 0)
+    {
+        if (gestures::readoutArea.contains (p))
+            hoveredOther = gestures::Region::readout;
+        else if (gestures::onInfoLine (p.y))
+        {
+            const auto shown = overlayModel();
+            const auto span = gestures::typeWordSpan (furniture::bandInfo (shown), shown.bandNumber,
+                                                      furniture::typeName (shown.type));
+            if (p.x >= span.getStart() && p.x <= span.getEnd())
+                hoveredOther = gestures::Region::bandType;
+        }
+    }
     if (band != hoveredBand || focus != hoveredFocus)
     {
         if (hoveredFocus >= 0)
@@ -427,7 +452,7 @@ void UfukView::mouseMove (const juce::MouseEvent& e)
         overlayDirty = true;
         repaint();
     }
-    setMouseCursor (band >= 0    ? juce::MouseCursor::PointingHandCursor
+    setMouseCursor (band >= 0 || hoveredOther == gestures::Region::bandType ? juce::MouseCursor::PointingHandCursor
                     : focus >= 0 ? juce::MouseCursor::LeftRightResizeCursor
                                  : juce::MouseCursor::NormalCursor);
 }
@@ -436,6 +461,7 @@ void UfukView::mouseExit (const juce::MouseEvent&)
 {
     if (draggedBand >= 0 || draggedFocus >= 0)
         return;
+    hoveredOther = gestures::Region::none;
     hoveredBand = -1;
     if (hoveredFocus >= 0)
         focusHandles[(size_t) hoveredFocus].hover.target = 0.0f;

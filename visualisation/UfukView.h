@@ -93,6 +93,8 @@ public:
     int getSelectedBand() const noexcept { return selectedBand; }
     int getHoveredBand() const noexcept { return hoveredBand; }
     int getHoveredFocusHandle() const noexcept { return hoveredFocus; }
+    // What the pointer is over (a drag keeps the handle it holds).
+    gestures::Region getHoveredRegion() const noexcept;
     int getDraggedBand() const noexcept { return draggedBand; }
     int getDraggedFocusHandle() const noexcept { return draggedFocus; }
     double getPeakReadout() const noexcept { return peak; }
@@ -160,6 +162,7 @@ private:
 
     int selectedBand = initialSelectedBand;
     int hoveredBand = -1, hoveredFocus = -1;
+    gestures::Region hoveredOther = gestures::Region::none; // the type word or the readout
     int draggedBand = -1, draggedFocus = -1;
     gestures::Pointer pointer;
     gestures::BandValues bandAtDown;

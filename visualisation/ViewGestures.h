@@ -24,6 +24,21 @@ inline constexpr double focusOffLow = 20.0, focusOffHigh = 20000.0; // the limit
 inline constexpr double edgeWidth = 1.0;       // the outermost unit of the view, where a focus handle goes off
 inline constexpr double fineFactor = 0.1;      // Shift or Ctrl
 
+// What the pointer is over, for the editor's status line: a band handle, the band type word, a focus
+// handle, the REDUCTION PEAK readout, or nothing of these.
+enum class Region
+{
+    none,
+    bandHandle,
+    bandType,
+    focusLow,
+    focusHigh,
+    readout
+};
+
+// The REDUCTION PEAK readout with its label and unit.
+inline const juce::Rectangle<double> readoutArea { 470.0, 494.0, 236.0, 38.0 };
+
 enum FocusHandle
 {
     noFocusHandle = -1,

@@ -109,12 +109,13 @@ TEST_F (Editor, ContentIsTheDesignSurfaceScaledByWidth)
     EXPECT_EQ (editor->getLocalArea (&editor->getRail(), editor->getRail().getLocalBounds()),
         juce::Rectangle<int> (543, 36, 198, 375));
 
-    // panels at their places, bottom to top, overlays hidden, the help and menu buttons above them all
+    // panels at their places, bottom to top, the status line under the overlays, overlays hidden, the help and
+    // menu buttons above them all
     const juce::Component* expected[] = { &editor->getStrip(), &editor->getHistoryView(), &editor->getRail(),
-        &editor->getLowProtect(), &editor->getBrowser(), &editor->getGear(), &editor->getOverlays().getHelpButton(),
-        &editor->getOverlays().getMenuButton() };
-    ASSERT_EQ (content.getNumChildComponents(), 8);
-    for (int i = 0; i < 8; ++i)
+        &editor->getLowProtect(), &editor->getHintLine(), &editor->getBrowser(), &editor->getGear(),
+        &editor->getOverlays().getHelpButton(), &editor->getOverlays().getMenuButton() };
+    ASSERT_EQ (content.getNumChildComponents(), 9);
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ (content.getChildComponent (i), expected[i]) << i;
     EXPECT_EQ (editor->getStrip().getBounds(), juce::Rectangle<int> (0, 0, 1000, 40));
     EXPECT_EQ (editor->getHistoryView().getBounds(), juce::Rectangle<int> (12, 48, 700, 500));

@@ -60,33 +60,6 @@ TEST (AboutText, NeverAnotherSystem)
     EXPECT_FALSE (info.aboutRows()[1].second.contains ("Windows"));
 }
 
-TEST (Licences, TheBundlesFolderWhenItHasOne)
-{
-    const auto bundle = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("orvel-bundle-" + juce::Uuid().toString())
-                            .getChildFile ("Tesmar ORVEL.vst3");
-    const auto module = bundle.getChildFile ("Contents/x86_64-linux/Tesmar ORVEL.so");
-    module.create();
-    EXPECT_EQ (licencesLocation (module, "https://tesmar.audio/"), "https://tesmar.audio/");
-    const auto licences = bundle.getChildFile ("Contents/Resources/Licenses");
-    licences.createDirectory();
-    EXPECT_EQ (licencesLocation (module, "https://tesmar.audio/"), licences.getFullPathName());
-    bundle.getParentDirectory().deleteRecursively();
-}
-
-TEST (Licences, BesideTheModuleInAnLv2BundleOrNextToAProgram)
-{
-    const auto bundle = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("orvel-bundle-" + juce::Uuid().toString())
-                            .getChildFile ("Tesmar ORVEL.lv2");
-    const auto module = bundle.getChildFile ("libTesmar ORVEL.so");
-    module.create();
-    const auto licences = bundle.getChildFile ("Licenses");
-    licences.createDirectory();
-    EXPECT_EQ (licencesLocation (module, "https://tesmar.audio/"), licences.getFullPathName());
-    bundle.getParentDirectory().deleteRecursively();
-}
-
 //==============================================================================
 class AboutWindow : public ::testing::Test
 {

@@ -1,3 +1,4 @@
+#include "kit/HintSwitch.h"
 #include "kit/Motion.h"
 #include "kit/TesmarFamilyChrome.h"
 
@@ -17,10 +18,15 @@ protected:
     TesmarMainMenu menuUnderTest { TesmarProductInfo {} };
     TesmarQuickstart quickstart { "ORVEL", 0xFFFFBE26 };
 
-    void SetUp() override { motion::setReduceMotion (false); }
+    void SetUp() override
+    {
+        motion::setReduceMotion (false);
+        hintswitch::setShowHints (true);
+    }
     void TearDown() override
     {
         motion::setReduceMotion (false);
+        hintswitch::setShowHints (true);
         root.getParentDirectory().deleteRecursively();
     }
 
@@ -41,15 +47,18 @@ TEST_F (FamilyChrome, AppliesTheStoredSwitches)
     EXPECT_TRUE (motion::isReduceMotion());
     EXPECT_TRUE (menuUnderTest.getReduceMotion());
     EXPECT_FALSE (menuUnderTest.getShowHints());
+    EXPECT_FALSE (hintswitch::isShowHints()); // every editor of the process goes by it
 }
 
 TEST_F (FamilyChrome, NoFileMeansDefaultsAndNothingWritten)
 {
     TesmarUiSettings settings (root);
     motion::setReduceMotion (true); // another editor's earlier state does not survive a fresh binding
+    hintswitch::setShowHints (false);
     bindFamilyChrome (settings, menuUnderTest, nullptr);
     EXPECT_FALSE (motion::isReduceMotion());
     EXPECT_TRUE (menuUnderTest.getShowHints());
+    EXPECT_TRUE (hintswitch::isShowHints());
     EXPECT_FALSE (file.exists());
 }
 

@@ -154,6 +154,54 @@ TEST_F (HostedBrowser, SaveAsTwiceThenDeleteAfterBeingAsked)
     EXPECT_EQ (userFiles().size(), 1);
 }
 
+// Two busy loops for as long as the object lives: a machine as loaded as one running a heavy session.
+struct BusyLoops
+{
+    juce::ChildProcess loops[2];
+    BusyLoops()
+    {
+        for (auto& loop : loops)
+            EXPECT_TRUE (loop.start (juce::StringArray { "sh", "-c", "while :; do :; done" }, 0));
+    }
+    ~BusyLoops()
+    {
+        for (auto& loop : loops)
+            loop.kill();
+    }
+};
+
+// A user who names a preset, presses Return and goes straight on to the next, twenty times, on a loaded
+// machine. All of it reaches the window while the editor is busy (the message thread does not run until the
+// last key has been sent), so the editor sees each click, name and Return only behind the ones before, and
+// all of them before anything it put off for later: each acts only if the editor takes its input in the
+// order it came.
+TEST_F (HostedBrowser, NamesTypedAndSavedAtOnceUnderLoadAreAllKept)
+{
+    ASSERT_TRUE (session.open());
+    BusyLoops busy;
+    const auto send = [] (const juce::String& arguments) {
+        juce::ChildProcess xdotool;
+        ASSERT_TRUE (xdotool.start (juce::StringArray::fromTokens ("xdotool " + arguments, false)));
+        xdotool.waitForProcessToFinish (10000);
+        EXPECT_EQ (xdotool.getExitCode(), 0u) << arguments;
+    };
+    const auto closed = session.shownAt (session.capture(), 300, 60);
+    session.click (500, 20); // the preset field: the browser opens, its box has the keyboard
+    const auto shown = session.captureWhen ([&] (const juce::Image& shot) { return session.shownAt (shot, 300, 60) != closed; });
+    ASSERT_NE (session.shownAt (shown, 300, 60), closed) << "the browser's card";
+    juce::StringArray expected;
+    for (int i = 1; i <= 20; ++i)
+    {
+        send (session.pointer (405, 416) + " click 1"); // SAVE AS: NEW PRESET, or the last name, selected
+        send ("type --delay 20 take" + juce::String (i));
+        send ("key Return");
+        expected.add ("TAKE" + juce::String (i) + ".orvelpreset");
+    }
+    expected.sort (true);
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return userFiles(); }, expected, 60000), expected);
+    EXPECT_EQ (HostedPlugin::awaited ([this] { return presetName(); }, juce::String ("MY PRESETS / TAKE20")), "MY PRESETS / TAKE20");
+}
+
 TEST_F (HostedBrowser, SetDefaultIsWhereTheNextInstanceStarts)
 {
     ASSERT_TRUE (session.open());

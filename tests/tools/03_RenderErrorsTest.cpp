@@ -126,7 +126,27 @@ INSTANTIATE_TEST_SUITE_P (Cases, BadInput,
             V{ "does not exist" }, 1 },
         ErrorCase{ "UnknownOption", Input::stereoWav, V{ "in.wav", "out.wav", "--depth", "50" },
             V{ "unknown option \"--depth\"" }, 2 },
-        ErrorCase{ "OneFileName", Input::stereoWav, V{ "in.wav" }, V{ "expected INPUT and OUTPUT" }, 2 }),
+        ErrorCase{ "OneFileName", Input::stereoWav, V{ "in.wav" }, V{ "expected INPUT and OUTPUT" }, 2 },
+        // a batch's job count: a whole number of files from 1 to 1024, and only in a batch (the output folder is
+        // not even created)
+        ErrorCase{ "JobsZero", Input::stereoWav, V{ "in.wav", "--out-dir", "tamed", "--jobs", "0" },
+            V{ "--jobs takes how many files to render at once, 1 to 1024, not \"0\"" }, 2 },
+        ErrorCase{ "JobsNegative", Input::stereoWav, V{ "in.wav", "--out-dir", "tamed", "--jobs=-2" },
+            V{ "--jobs takes", "not \"-2\"" }, 2 },
+        ErrorCase{ "JobsFraction", Input::stereoWav, V{ "in.wav", "--out-dir", "tamed", "--jobs", "1.5" },
+            V{ "--jobs takes", "not \"1.5\"" }, 2 },
+        ErrorCase{ "JobsWord", Input::stereoWav, V{ "in.wav", "--jobs", "all", "--out-dir", "tamed" },
+            V{ "--jobs takes", "not \"all\"" }, 2 },
+        ErrorCase{ "JobsTooMany", Input::stereoWav, V{ "in.wav", "--out-dir", "tamed", "--jobs", "1025" },
+            V{ "--jobs takes", "not \"1025\"" }, 2 },
+        ErrorCase{ "JobsFarTooMany", Input::stereoWav, V{ "in.wav", "--out-dir", "tamed", "--jobs", "99999999999" },
+            V{ "--jobs takes", "not \"99999999999\"" }, 2 },
+        ErrorCase{ "JobsEmpty", Input::stereoWav, V{ "in.wav", "--out-dir", "tamed", "--jobs=" },
+            V{ "--jobs takes", "not \"\"" }, 2 },
+        ErrorCase{ "JobsWithoutValue", Input::stereoWav, V{ "in.wav", "--out-dir", "tamed", "--jobs" },
+            V{ "--jobs needs a value" }, 2 },
+        ErrorCase{ "JobsWithoutBatch", Input::stereoWav, V{ "in.wav", "out.wav", "--jobs", "2" },
+            V{ "--jobs applies to a batch", "--out-dir" }, 2 }),
     [] (const auto& test) { return std::string (test.param.name); });
 
 // A link to INPUT is INPUT too.

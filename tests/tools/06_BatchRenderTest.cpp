@@ -1,6 +1,7 @@
 #include "RenderToolHarness.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -105,24 +106,122 @@ TEST_F (BatchRender, FormatOptionChangesEveryOutputsContainer)
     EXPECT_EQ (outFiles(), juce::StringArray ({ "a.flac", "b.flac" }));
 }
 
-// Stopped in the middle of the second file: the first stays complete, the second leaves nothing.
-TEST_F (BatchRender, AnInterruptedBatchLeavesNoPartialOutput)
+// Several jobs write exactly what one job writes: outputs, reports and plots, byte for byte, in every format;
+// each file gets one line, and the summary is the same.
+TEST_F (BatchRender, ParallelJobsWriteWhatOneJobWrites)
 {
+    writeAudio (file ("a.wav"), { noise (30000, 1), noise (30000, 2) }, 48000.0, 24);
+    writeAudio (file ("b.aiff"), { noise (20000, 3) }, 44100.0, 16);
+    writeAudio (file ("c.flac"), { noise (50000, 4), noise (50000, 5) }, 96000.0, 24);
+    writeAudio (file ("d.wav"), { noise (12000, 6), noise (12000, 7) }, 48000.0, 32);
+    writeAudio (file ("e.wav"), { noise (9000, 8) }, 22050.0, 16);
+    const juce::StringArray inputs{ "a.wav", "b.aiff", "c.flac", "d.wav", "e.wav" };
+
+    const auto batch = [&] (const char* folder, int jobs)
+    {
+        auto arguments = inputs;
+        arguments.addArray (
+            { "--out-dir", folder, "--jobs", juce::String (jobs), "--report", "--plot", "--set", "depth=70%" });
+        return run (arguments);
+    };
+    const auto serial = batch ("serial", 1), parallel = batch ("parallel", 3);
+    ASSERT_EQ (serial.exitCode, 0) << serial.out << serial.err;
+    ASSERT_EQ (parallel.exitCode, 0) << parallel.out << parallel.err;
+
+    const auto names = [this] (const char* folder)
+    {
+        juce::StringArray list;
+        for (const auto& entry :
+            juce::RangedDirectoryIterator (work.getChildFile (folder), false, "*", juce::File::findFilesAndDirectories))
+            list.add (entry.getFile().getFileName());
+        list.sort (false);
+        return list;
+    };
+    ASSERT_EQ (names ("serial").size(), 15);
+    ASSERT_EQ (names ("parallel"), names ("serial"));
+    for (const auto& name : names ("serial"))
+    {
+        juce::MemoryBlock one, several;
+        ASSERT_TRUE (work.getChildFile ("serial").getChildFile (name).loadFileAsData (one));
+        ASSERT_TRUE (work.getChildFile ("parallel").getChildFile (name).loadFileAsData (several));
+        EXPECT_TRUE (one == several) << name << " differs";
+    }
+
+    for (int i = 0; i < inputs.size(); ++i)
+    {
+        const auto line = "[" + juce::String (i + 1) + "/5] " + inputs[i] + " -> parallel/" + inputs[i] + ": done in ";
+        EXPECT_EQ (parallel.out.indexOf (line), parallel.out.lastIndexOf (line)) << line;
+        EXPECT_TRUE (parallel.out.contains (line)) << parallel.out;
+    }
+    EXPECT_TRUE (serial.out.contains ("orvel-render: 5 files: 5 rendered into serial, 0 failed\n")) << serial.out;
+    EXPECT_TRUE (parallel.out.contains ("orvel-render: 5 files: 5 rendered into parallel, 0 failed\n")) << parallel.out;
+}
+
+// A file's line is printed when it ends, not in the order given: a short file behind a long one is reported
+// first when both render at once.
+TEST_F (BatchRender, EachFileIsReportedWhenItEnds)
+{
+    writeAudio (file ("1-long.wav"), { noise (48000 * 60, 1) }, 48000.0, 16);
+    writeAudio (file ("2-short.wav"), { noise (4800, 2) }, 48000.0, 16);
+
+    const auto result = run ({ "1-long.wav", "2-short.wav", "--out-dir", "tamed", "--jobs", "2" });
+    ASSERT_EQ (result.exitCode, 0) << result.err;
+    const int shortLine = result.out.indexOf ("[2/2] 2-short.wav -> tamed/2-short.wav: done");
+    const int longLine = result.out.indexOf ("[1/2] 1-long.wav -> tamed/1-long.wav: done");
+    ASSERT_GE (shortLine, 0) << result.out;
+    ASSERT_GE (longLine, 0) << result.out;
+    EXPECT_LT (shortLine, longLine) << result.out;
+}
+
+// Stopped while long files render, with one job and with two: every file in flight stops, none is left
+// half-written, a file that was finished stays complete, and no other file starts.
+class InterruptedBatch : public BatchRender, public ::testing::WithParamInterface<int>
+{
+protected:
+    juce::StringArray hiddenOutFiles() const
+    {
+        juce::StringArray hidden;
+        for (const auto& name : outFiles())
+            if (name.startsWithChar ('.'))
+                hidden.add (name);
+        return hidden;
+    }
+};
+
+TEST_P (InterruptedBatch, StopsEveryFileInFlightAndLeavesNoPartialOutput)
+{
+    const int jobs = GetParam();
     writeAudio (file ("1-short.wav"), { noise (4800, 1) }, 48000.0, 16);
-    writeAudio (file ("2-long.wav"), { noise (48000 * 240, 2), noise (48000 * 240, 3) }, 48000.0, 16);
+    writeAudio (file ("2-long.wav"), { noise (48000 * 240, 2) }, 48000.0, 16);
+    writeAudio (file ("3-long.wav"), { noise (48000 * 240, 3) }, 48000.0, 16);
+    writeAudio (file ("4-long.wav"), { noise (48000 * 240, 4) }, 48000.0, 16);
 
-    auto tool = RenderToolTest::tool().getFullPathName().toStdString();
-    std::string first = file ("1-short.wav").getFullPathName().toStdString(), second = file ("2-long.wav").getFullPathName().toStdString();
-    std::string option = "--out-dir", folder = work.getChildFile ("tamed").getFullPathName().toStdString(), quiet = "-q";
-    char* arguments[] = { tool.data(), first.data(), second.data(), option.data(), folder.data(), quiet.data(), nullptr };
+    std::vector<std::string> arguments{ RenderToolTest::tool().getFullPathName().toStdString() };
+    for (const auto* name : { "1-short.wav", "2-long.wav", "3-long.wav", "4-long.wav" })
+        arguments.push_back (file (name).getFullPathName().toStdString());
+    for (const auto& a : { std::string ("--out-dir"), work.getChildFile ("tamed").getFullPathName().toStdString(),
+             std::string ("--jobs"), std::to_string (jobs), std::string ("-q") })
+        arguments.push_back (a);
+    std::vector<char*> argv;
+    for (auto& a : arguments)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    const auto errors = root.getChildFile ("errors.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (
+        &actions, 2, errors.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    ASSERT_EQ (posix_spawn (&pid, tool.c_str(), nullptr, nullptr, arguments, environ), 0);
+    ASSERT_EQ (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy (&actions);
 
-    // the second file's hidden temporary output appears once its render runs
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
-    while (outFiles().size() < 2 && juce::Time::getMillisecondCounter() < deadline)
+    // the short file done, and a hidden temporary output for every job: the long files in flight
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while ((! outFiles().contains ("1-short.wav") || hiddenOutFiles().size() < jobs)
+           && juce::Time::getMillisecondCounter() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    ASSERT_EQ (outFiles().size(), 2) << outFiles().joinIntoString (", ");
+    EXPECT_EQ (hiddenOutFiles().size(), jobs) << outFiles().joinIntoString (", ");
 
     ::kill (pid, SIGINT);
     int status = 0;
@@ -131,6 +230,13 @@ TEST_F (BatchRender, AnInterruptedBatchLeavesNoPartialOutput)
     EXPECT_EQ (WEXITSTATUS (status), 130);
     EXPECT_EQ (outFiles(), juce::StringArray ({ "1-short.wav" }));
     EXPECT_EQ (readAudio (work.getChildFile ("tamed/1-short.wav")).samples[0].size(), 4800u);
+    const auto messages = errors.loadFileAsString();
+    EXPECT_TRUE (messages.contains ("orvel-render: 4 files: 1 rendered into ")) << messages;
+    EXPECT_TRUE (messages.contains (", 0 failed, interrupted with " + juce::String (3 - jobs) + " not started"))
+        << messages;
 }
+
+INSTANTIATE_TEST_SUITE_P (Jobs, InterruptedBatch, ::testing::Values (1, 2),
+    [] (const auto& test) { return std::to_string (test.param) + "_jobs"; });
 
 } // namespace

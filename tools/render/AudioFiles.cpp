@@ -50,9 +50,11 @@ juce::Result openInput (
     if (! input.existsAsFile())
         return juce::Result::fail ("cannot find INPUT " + quoted (input));
 
-    auto stream = input.createInputStream();
-    if (stream == nullptr)
+    auto file = input.createInputStream();
+    if (file == nullptr)
         return juce::Result::fail ("cannot open INPUT " + quoted (input) + " for reading");
+    // a render reads a block of 512 samples at a time: the buffer turns those into one system call per megabyte
+    auto stream = std::make_unique<juce::BufferedInputStream> (file.release(), ioBufferBytes, true);
 
     for (auto* format : manager)
     {
@@ -176,7 +178,7 @@ juce::Result commitAll (const std::vector<PendingFile*>& files)
 std::unique_ptr<juce::AudioFormatWriter> createWriter (
     const OutputEncoding& encoding, const juce::File& file, double sampleRate, int channels, juce::String& error)
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    auto stream = std::make_unique<juce::FileOutputStream> (file, ioBufferBytes);
     if (stream->failedToOpen())
     {
         error = "cannot create " + quoted (file) + ": " + stream->getStatus().getErrorMessage();

@@ -15,6 +15,9 @@ namespace reso::render
 inline constexpr double minSampleRate = 22050.0;
 inline constexpr double maxSampleRate = 192000.0;
 
+// The buffer of the input and output streams of a render.
+inline constexpr int ioBufferBytes = 1 << 20;
+
 // WAV and AIFF always; FLAC when the tool was built against the system libFLAC.
 void registerFormats (juce::AudioFormatManager& manager);
 

@@ -7,7 +7,16 @@ namespace
 {
 // Options that take a value.
 const juce::StringArray valueOptions{ "--preset", "--set", "--bits", "--report", "--plot", "--demo", "--out-dir",
-    "--format" };
+    "--format", "--jobs" };
+
+// A count of jobs: digits only, 1 to maxJobs; 0 when the text is none.
+int parseJobs (const juce::String& text)
+{
+    if (text.isEmpty() || text.length() > 4 || ! text.containsOnly ("0123456789"))
+        return 0;
+    const int n = text.getIntValue();
+    return n >= 1 && n <= maxJobs ? n : 0;
+}
 
 // In a batch, --report and --plot name no file: every output gets its own next to it.
 bool isBatch (const juce::StringArray& arguments)
@@ -122,6 +131,16 @@ bool parseCommandLine (
                 result.action = CommandLine::Action::batch;
                 result.outputFolder = pathOf (value);
             }
+            else if (argument == "--jobs")
+            {
+                result.jobs = parseJobs (value);
+                if (result.jobs == 0)
+                {
+                    error = "--jobs takes how many files to render at once, 1 to " + juce::String (maxJobs) + ", not \""
+                            + value + "\"";
+                    return false;
+                }
+            }
             else if (argument == "--format")
             {
                 result.outputFormat = value.trimCharactersAtStart (".").toLowerCase();
@@ -152,6 +171,13 @@ bool parseCommandLine (
             result.action = CommandLine::Action::listPresets;
         else if (argument == "--help" || argument == "-h")
             result.action = CommandLine::Action::help;
+    }
+
+    if (result.jobs != 0
+        && (result.action == CommandLine::Action::render || result.action == CommandLine::Action::demo))
+    {
+        error = "--jobs applies to a batch: give the output folder with --out-dir";
+        return false;
     }
 
     switch (result.action)
@@ -202,18 +228,18 @@ bool parseCommandLine (
 
 juce::String usageText()
 {
-    return R"(orvel-render: runs the Tesmar ORVEL resonance suppressor over an audio file, as a host would.
-
-usage: orvel-render INPUT OUTPUT [options]
-       orvel-render INPUT... --out-dir DIR [options]
-       orvel-render --demo DIR
-       orvel-render --list-params | --list-presets | --help
+    // laid out as help2man reads it: the usage lines, the description, then "Options:" and "Exit status:"
+    return R"(Usage: orvel-render INPUT OUTPUT [options]
+  or:  orvel-render INPUT... --out-dir DIR [options]
+  or:  orvel-render --demo DIR
+  or:  orvel-render --list-params | --list-presets | --help
+Runs the Tesmar ORVEL resonance suppressor over an audio file, as a host would.
 
 The output has the input's length and lines up with it sample for sample (the processor's latency is
 compensated). WAV and AIFF are read and written, FLAC too when the tool was built with libFLAC; mono or
 stereo, 22.05 to 192 kHz. OUTPUT's extension picks its format.
 
-options:
+Options:
   --set ID=VALUE   set a parameter, with VALUE as the parameter displays it ("depth=45%", "focus_low=2k",
                    "low_protect=off", "trim=-3", "mode=HARD", "stereo=M/S", "quality=HIGH"); repeatable,
                    applied in order after --preset (see --list-params)
@@ -225,9 +251,12 @@ options:
                    the largest reduction of the band level, and the strongest resonances
   --plot FILE.png  draw the average input and output spectra and the average reduction curve
   --dry-run        check everything and show the settings, but write nothing
-  --out-dir DIR    batch: render every INPUT into DIR (created when missing) under its own name, one after
-                   another, each in its own format; --report and --plot then take no file name and write
-                   NAME.csv and NAME.png next to each output; an input is never replaced
+  --out-dir DIR    batch: render every INPUT into DIR (created when missing) under its own name, each in its
+                   own format; --report and --plot then take no file name and write NAME.csv and NAME.png
+                   next to each output; an input is never replaced
+  --jobs N         batch: render N files at once (default: one per processor core; 1 renders them one
+                   after another, in the order given); the outputs are the same either way, and each file
+                   gets its line when it ends
   --format EXT     batch: write every output as wav, aiff or flac instead of its input's format
   --force          allow OUTPUT to be INPUT (it is replaced only after a successful render)
   --quiet, -q      print nothing but errors
@@ -236,10 +265,14 @@ options:
   --list-presets   list the presets
   --help, -h       show this text
 
-exit codes: 0 done, 1 a file could not be read or written (in a batch: at least one file failed, the others
-were still rendered), 2 a wrong option, parameter, value or preset
-(or OUTPUT is INPUT without --force), 130 interrupted (Ctrl+C, a closed terminal or a stop request). A
-failed render leaves no output behind and never touches an existing OUTPUT.
+Exit status:
+  0                done
+  1                a file could not be read or written (in a batch: at least one file failed, the others
+                   were still rendered)
+  2                a wrong option, parameter, value or preset (or OUTPUT is INPUT without --force)
+  130              interrupted (Ctrl+C, a closed terminal or a stop request)
+
+A failed render leaves no output behind and never touches an existing OUTPUT.
 )";
 }
 

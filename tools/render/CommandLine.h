@@ -32,6 +32,7 @@ struct CommandLine
     bool hasPlot = false;
     bool force = false, quiet = false, dryRun = false;
     bool reportEach = false, plotEach = false; // batch: a CSV and a PNG next to every output
+    int jobs = 0;                              // batch: files rendered at once; 0: one per processor core
 
     bool reportToStandardOutput() const { return report == "-"; }
     juce::File reportFile() const;
@@ -50,5 +51,8 @@ inline constexpr int exitOk = 0;
 inline constexpr int exitFileProblem = 1;  // a file could not be read, checked or written
 inline constexpr int exitUsageProblem = 2; // wrong arguments, parameter, value or preset; OUTPUT = INPUT
 inline constexpr int exitInterrupted = 130;
+
+// The most files a batch renders at once.
+inline constexpr int maxJobs = 1024;
 
 } // namespace reso::render

@@ -20,7 +20,8 @@ juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& la
     if (! processor.setBusesLayout (layout))
         return juce::Result::fail ("the processor refused a " + juce::String (channels) + "-channel layout");
 
-    processor.openEditorCount.store (1);
+    // the processor publishes its analysis only to an open editor: the statistics count as one
+    processor.openEditorCount.store (job.stats != nullptr ? 1 : 0);
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
@@ -106,6 +107,8 @@ juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& la
     processor.releaseResources();
     processor.openEditorCount.store (0);
 
+    if (job.stats != nullptr)
+        job.stats->finish();
     if (job.inputSpectrum != nullptr)
         job.inputSpectrum->finish();
     if (job.outputSpectrum != nullptr)

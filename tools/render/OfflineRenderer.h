@@ -15,15 +15,15 @@ namespace reso::render
 // Runs a ResoProcessor over a whole file the way a host renders offline: the bus layout of the file (mono
 // or stereo), prepareToPlay at the file's rate, then processBlock on host blocks of 512 samples. The latency
 // is compensated: the first N output samples are dropped and N samples of silence are fed after the input,
-// so the output has the input's length and lines up with it sample for sample. After every block the
-// processor's analysis snapshot is read (the renderer counts as an open editor) for the statistics.
+// so the output has the input's length and lines up with it sample for sample. When statistics are asked
+// for, the processor's analysis snapshot is read after every block (the renderer counts as an open editor).
 struct RenderJob
 {
     static constexpr int blockSize = 512;
 
     juce::AudioFormatReader* reader = nullptr;
     juce::AudioFormatWriter* writer = nullptr;  // null: nothing is written
-    ReductionStats* stats = nullptr;            // optional
+    ReductionStats* stats = nullptr;            // optional, finished by the renderer
     SpectrumAverager* inputSpectrum = nullptr;  // optional, prepared by the renderer
     SpectrumAverager* outputSpectrum = nullptr; // optional, fed with the aligned output
     std::function<void (double fractionDone)> onProgress;

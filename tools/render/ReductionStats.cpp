@@ -1,7 +1,11 @@
 #include "ReductionStats.h"
 
+#include "engine/FastMath.h"
+#include "engine/VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace reso::render
 {
@@ -12,6 +16,19 @@ constexpr float nominalCentres[] = { 20.0f, 25.0f, 31.5f, 40.0f, 50.0f, 63.0f, 8
     250.0f, 315.0f, 400.0f, 500.0f, 630.0f, 800.0f, 1000.0f, 1250.0f, 1600.0f, 2000.0f, 2500.0f, 3150.0f, 4000.0f,
     5000.0f, 6300.0f, 8000.0f, 10000.0f, 12500.0f, 16000.0f, 20000.0f };
 constexpr int firstBandIndex = -17; // 20 Hz is 1000 Hz * 2^(-17/3)
+
+// before[k] += 10^(level[k] / 10) and after[k] += the same times 10^(reduction[k] / 10), bins first to last,
+// through the engine's level conversion (within 1e-4 of the exact power: 0.0005 dB, below the report's 0.01 dB).
+RESO_VECTOR_CLONES void addBinPowers (
+    const float* level, const float* reduction, float* before, float* after, int first, int last) noexcept
+{
+    for (int k = first; k <= last; ++k)
+    {
+        const float power = fastmath::dbToPower (level[k]);
+        before[k] += power;
+        after[k] += power * fastmath::dbToPower (reduction[k]);
+    }
+}
 
 // Fixed decimals, without a minus sign on a value that rounds to zero.
 juce::String number (double value, int decimals)
@@ -47,9 +64,75 @@ void ReductionStats::setUp (int bins, float sampleRate)
             first = last = std::min (bins - 1, (int) std::lround (centre / step));
         bandRanges.push_back ({ nominalCentres[i], (float) low, (float) std::min (high, nyquist), first, last });
     }
+    if (! bandsWanted)
+        bandRanges.clear();
     bandSum.assign (bandRanges.size(), 0.0);
     bandCutWeight.assign (bandRanges.size(), 0.0);
     bandDeepest.assign (bandRanges.size(), 0.0f);
+    frameBandChange.assign (bandRanges.size(), 0.0f);
+    frameBandDeepest.assign (bandRanges.size(), 0.0f);
+    binPower.assign ((size_t) bins, 0.0f);
+    binPowerAfter.assign ((size_t) bins, 0.0f);
+    lastChannels = 0;
+    lastWeight = 0.0;
+}
+
+bool ReductionStats::repeatsLastFrame (const float* const* levels, const float* const* reductions, int channels) const
+{
+    if (channels != lastChannels)
+        return false;
+    const size_t bytes = (size_t) binCount * sizeof (float);
+    for (int c = 0; c < channels; ++c)
+        if (std::memcmp (levels[c], lastLevels.data() + (size_t) c * (size_t) binCount, bytes) != 0
+            || std::memcmp (reductions[c], lastReductions.data() + (size_t) c * (size_t) binCount, bytes) != 0)
+            return false;
+    return true;
+}
+
+void ReductionStats::keepAsLastFrame (const float* const* levels, const float* const* reductions, int channels)
+{
+    lastChannels = channels;
+    lastLevels.resize ((size_t) channels * (size_t) binCount);
+    lastReductions.resize (lastLevels.size());
+    for (int c = 0; c < channels; ++c)
+    {
+        std::copy (levels[c], levels[c] + binCount, lastLevels.begin() + (ptrdiff_t) c * binCount);
+        std::copy (reductions[c], reductions[c] + binCount, lastReductions.begin() + (ptrdiff_t) c * binCount);
+    }
+}
+
+// Per band: the change of its power (both channels together) by the cut, and its deepest combined bin.
+void ReductionStats::analyseBands (const float* const* levels, const float* const* reductions, int channels)
+{
+    if (bandRanges.empty())
+        return;
+    int first = binCount, last = -1;
+    for (const auto& range : bandRanges)
+    {
+        first = std::min (first, range.firstBin);
+        last = std::max (last, range.lastBin);
+    }
+    float* before = binPower.data();
+    float* after = binPowerAfter.data();
+    std::fill (before + first, before + last + 1, 0.0f);
+    std::fill (after + first, after + last + 1, 0.0f);
+    for (int c = 0; c < channels; ++c)
+        addBinPowers (levels[c], reductions[c], before, after, first, last);
+
+    for (size_t b = 0; b < bandRanges.size(); ++b)
+    {
+        const auto& range = bandRanges[b];
+        double sumBefore = 0.0, sumAfter = 0.0;
+        float deepestBin = 0.0f;
+        for (int k = range.firstBin; k <= range.lastBin; ++k)
+        {
+            sumBefore += before[k];
+            sumAfter += after[k];
+            deepestBin = std::min (deepestBin, combined[(size_t) k]);
+        }
+        frameBandChange[b] = sumBefore > 0.0 ? (float) std::min (0.0, 10.0 * std::log10 (sumAfter / sumBefore)) : 0.0f;
+        frameBandDeepest[b] = deepestBin;
+    }
 }
 
 void ReductionStats::addFrame (
@@ -62,40 +145,46 @@ void ReductionStats::addFrame (
     if (bins != binCount)
         return;
 
+    // a frame read again adds its weight to the last one's, which is counted once the next one comes
     totalWeight += weight;
+    if (repeatsLastFrame (levels, reductions, channels))
+    {
+        lastWeight += weight;
+        return;
+    }
+    finish();
+
     for (int k = 0; k < bins; ++k)
     {
         float r = 0.0f;
         for (int c = 0; c < channels; ++c)
             r = std::min (r, reductions[c][k]);
         combined[(size_t) k] = r;
-        reductionSum[(size_t) k] += r * weight;
         deepest[(size_t) k] = std::min (deepest[(size_t) k], r);
+    }
+    analyseBands (levels, reductions, channels);
+    keepAsLastFrame (levels, reductions, channels);
+    lastWeight = weight;
+}
+
+void ReductionStats::finish()
+{
+    if (lastWeight <= 0.0)
+        return;
+    const double weight = lastWeight;
+    lastWeight = 0.0;
+    for (int k = 0; k < binCount; ++k)
+    {
+        const float r = combined[(size_t) k];
+        reductionSum[(size_t) k] += r * weight;
         if (r <= cutThresholdDb)
             cutWeight[(size_t) k] += weight;
     }
-
     for (size_t b = 0; b < bandRanges.size(); ++b)
     {
-        const auto& range = bandRanges[b];
-        double before = 0.0, after = 0.0;
-        float deepestBin = 0.0f;
-        for (int c = 0; c < channels; ++c)
-        {
-            for (int k = range.firstBin; k <= range.lastBin; ++k)
-            {
-                const double power = std::pow (10.0, levels[c][k] / 10.0);
-                before += power;
-                after += power * std::pow (10.0, reductions[c][k] / 10.0);
-            }
-        }
-        for (int k = range.firstBin; k <= range.lastBin; ++k)
-            deepestBin = std::min (deepestBin, combined[(size_t) k]);
-
-        const float change = before > 0.0 ? (float) std::min (0.0, 10.0 * std::log10 (after / before)) : 0.0f;
-        bandSum[b] += change * weight;
-        bandDeepest[b] = std::min (bandDeepest[b], change);
-        if (deepestBin <= cutThresholdDb)
+        bandSum[b] += frameBandChange[b] * weight;
+        bandDeepest[b] = std::min (bandDeepest[b], frameBandChange[b]);
+        if (frameBandDeepest[b] <= cutThresholdDb)
             bandCutWeight[b] += weight;
     }
 }

@@ -16,11 +16,21 @@ class ReductionStats
 public:
     static constexpr float cutThresholdDb = -1.0f;
 
+    // The band rows take a level conversion of every bin of every frame; the per-bin curve (the resonances and
+    // the plot) does not. Without bands, bands() is empty and the report has resonance rows only. Set before the
+    // first frame.
+    void gatherBands (bool wanted) noexcept { bandsWanted = wanted; }
+    bool gathersBands() const noexcept { return bandsWanted; }
+
     // levels[c], reductions[c]: bins values each for channel c (levels in dB with any offset, reductions in
     // dB <= 0); bin k lies at k * sampleRate / ((bins - 1) * 2) Hz. Frames with another bin count than the
-    // first are ignored.
+    // first are ignored. A frame equal to the one before (a snapshot read again before the next one came)
+    // adds its weight to that one's without being analysed again.
     void addFrame (const float* const* levels, const float* const* reductions, int channels, int bins, float sampleRate,
         double weight);
+
+    // Ends the file: the last frame's weight is counted. The results below leave it out until then.
+    void finish();
 
     bool empty() const noexcept { return totalWeight <= 0.0; }
     int bins() const noexcept { return binCount; }
@@ -37,7 +47,8 @@ public:
         float cutShare;          // share of the time some bin of the band was being cut
     };
 
-    // Third-octave bands from 20 Hz up to the highest one that starts below half the sample rate.
+    // Third-octave bands from 20 Hz up to the highest one that starts below half the sample rate (none when
+    // the bands were not gathered).
     std::vector<Band> bands() const;
 
     struct Resonance
@@ -64,7 +75,11 @@ private:
     };
 
     void setUp (int bins, float sampleRate);
+    bool repeatsLastFrame (const float* const* levels, const float* const* reductions, int channels) const;
+    void keepAsLastFrame (const float* const* levels, const float* const* reductions, int channels);
+    void analyseBands (const float* const* levels, const float* const* reductions, int channels);
 
+    bool bandsWanted = true;
     int binCount = 0;
     float rate = 0.0f;
     double totalWeight = 0.0;
@@ -73,6 +88,13 @@ private:
     std::vector<BandRange> bandRanges;
     std::vector<double> bandSum, bandCutWeight;
     std::vector<float> bandDeepest;
+
+    // the last frame analysed (channel after channel) and what it gave per band
+    int lastChannels = 0;
+    double lastWeight = 0.0; // of the last frame, not yet counted
+    std::vector<float> lastLevels, lastReductions;
+    std::vector<float> frameBandChange, frameBandDeepest;
+    std::vector<float> binPower, binPowerAfter; // per bin, channels summed: before and after the cut
 };
 
 } // namespace reso::render

@@ -8,8 +8,12 @@
 #include "base/SafeWrite.h"
 #include "processor/Parameters.h"
 
+#include <condition_variable>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace reso::render
 {
@@ -226,13 +230,18 @@ int render (const CommandLine& command, ToolEnvironment& env, RenderOutcome* out
     result.sampleRate = rate;
     result.length = length;
 
+    // only what is asked for is measured: the statistics for the summary lines, the report and the plot, their
+    // bands for the report, the spectra for the plot (the demonstration asks for a report and a plot)
+    const bool wantsReport = command.report.isNotEmpty();
+    result.stats.gatherBands (wantsReport);
+
     ProgressBar progress (env.err, env.errorIsTerminal && ! quiet && duration > 4.0);
     RenderJob job;
     job.reader = reader.get();
     job.writer = writer.get();
-    job.stats = &result.stats;
-    job.inputSpectrum = &result.inputSpectrum;
-    job.outputSpectrum = &result.outputSpectrum;
+    job.stats = ! quiet || wantsReport || command.hasPlot ? &result.stats : nullptr;
+    job.inputSpectrum = command.hasPlot ? &result.inputSpectrum : nullptr;
+    job.outputSpectrum = job.inputSpectrum != nullptr ? &result.outputSpectrum : nullptr;
     job.onProgress = [&progress] (double fraction) { progress.update (fraction); };
     job.shouldStop = env.shouldStop;
 
@@ -272,8 +281,15 @@ int render (const CommandLine& command, ToolEnvironment& env, RenderOutcome* out
         plot.title = "Tesmar ORVEL: " + command.input.getFileName() + "  (" + qualityText + ", depth "
                      + parameters.getParameter (ids::depth)->getCurrentValueAsText() + ")";
 
+        juce::Image picture;
+        {
+            // text is drawn through process-wide font caches that are not made for threads drawing at once
+            static std::mutex drawing;
+            std::lock_guard<std::mutex> guard (drawing);
+            picture = drawSpectrumPlot (plot);
+        }
         pendingPlot = std::make_unique<PendingFile> (command.plot);
-        if (auto written = writePng (drawSpectrumPlot (plot), pendingPlot->getTemporary()); written.failed())
+        if (auto written = writePng (picture, pendingPlot->getTemporary()); written.failed())
             return fail (env, exitFileProblem, written.getErrorMessage());
     }
 
@@ -354,9 +370,52 @@ std::vector<BatchJob> planBatch (const CommandLine& command)
     return jobs;
 }
 
-// Renders every input into the output folder, one after another with a line each, then a summary. A file
-// that fails is reported and the others still render; an interruption stops the batch, and the file being
-// rendered leaves nothing behind.
+// What became of one file of a batch.
+struct BatchResult
+{
+    int code = exitFileProblem;
+    juce::String message; // why it failed
+    double elapsed = 0.0, duration = 0.0;
+};
+
+BatchResult renderBatchJob (const CommandLine& command, const BatchJob& job, const ToolEnvironment& env)
+{
+    BatchResult result;
+    if (job.problem.isNotEmpty())
+    {
+        result.message = job.problem;
+        return result;
+    }
+    if (command.dryRun)
+    {
+        result.code = exitOk;
+        return result;
+    }
+
+    CommandLine one = command;
+    one.action = CommandLine::Action::render;
+    one.input = job.input;
+    one.output = job.output;
+    one.quiet = true;
+    one.report = command.reportEach ? job.output.withFileExtension ("csv").getFullPathName() : juce::String();
+    one.hasPlot = command.plotEach;
+    one.plot = job.output.withFileExtension ("png");
+
+    std::ostringstream notes, messages;
+    ToolEnvironment fileEnv{ notes, messages, false, env.workingFolder, env.shouldStop };
+    RenderOutcome outcome;
+    const double startMs = juce::Time::getMillisecondCounterHiRes();
+    result.code = render (one, fileEnv, &outcome);
+    result.elapsed = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
+    result.duration = outcome.sampleRate > 0.0 ? (double) outcome.length / outcome.sampleRate : 0.0;
+    result.message = juce::String (messages.str()).fromFirstOccurrenceOf ("orvel-render: ", false, false).trim();
+    return result;
+}
+
+// Renders every input into the output folder, up to command.jobs files at once, each with a processor of its
+// own, taken in the order given; each file gets its line when it ends, then a summary. A file that fails is
+// reported and the others still render; an interruption stops every file in flight, which leaves nothing
+// behind, and starts no other.
 int batchCommand (const CommandLine& command, ToolEnvironment& env)
 {
     const bool quiet = command.quiet;
@@ -365,94 +424,118 @@ int batchCommand (const CommandLine& command, ToolEnvironment& env)
 
     const auto jobs = planBatch (command);
     const auto total = juce::String ((int) jobs.size());
-    int rendered = 0, failed = 0, usageFailures = 0;
-    bool interrupted = false;
+    const int jobCount = command.jobs > 0 ? command.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
+    const int workerCount = juce::jlimit (1, juce::jmax (1, (int) jobs.size()), jobCount);
 
-    for (size_t i = 0; i < jobs.size() && ! interrupted; ++i)
+    // the workers take the files in order and queue each index as its file ends; this thread prints
+    std::mutex lock;
+    std::condition_variable ended;
+    std::deque<size_t> finished;
+    std::vector<BatchResult> results (jobs.size());
+    size_t nextJob = 0;
+    int running = workerCount;
+    bool stopping = false;
+
+    const auto work = [&]
     {
+        for (;;)
+        {
+            size_t i = 0;
+            {
+                std::lock_guard<std::mutex> guard (lock);
+                if (stopping || (env.shouldStop != nullptr && env.shouldStop()) || nextJob >= jobs.size())
+                    break;
+                i = nextJob++;
+            }
+            auto result = renderBatchJob (command, jobs[i], env);
+            {
+                std::lock_guard<std::mutex> guard (lock);
+                stopping = stopping || result.code == exitInterrupted;
+                results[i] = std::move (result);
+                finished.push_back (i);
+            }
+            ended.notify_one();
+        }
+        {
+            std::lock_guard<std::mutex> guard (lock);
+            --running;
+        }
+        ended.notify_one();
+    };
+
+    std::vector<std::thread> workers;
+    for (int w = 0; w < workerCount; ++w)
+        workers.emplace_back (work);
+
+    int rendered = 0, failed = 0, usageFailures = 0, interrupted = 0;
+    for (;;)
+    {
+        size_t i = 0;
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            ended.wait (guard, [&] { return ! finished.empty() || running == 0; });
+            if (finished.empty())
+                break;
+            i = finished.front();
+            finished.pop_front();
+        }
+
         const auto& job = jobs[i];
-        if (! quiet)
-        {
-            env.out << "[" << juce::String ((int) i + 1) << "/" << total << "] " << job.input.getFileName() << " -> "
-                    << relativeToFolder (job.output, env.workingFolder) << ": ";
-            env.out.flush();
-        }
-
-        juce::String message;
-        int code = exitFileProblem;
-        double elapsed = 0.0, duration = 0.0;
-        if (job.problem.isNotEmpty())
-        {
-            message = job.problem;
-        }
-        else if (command.dryRun)
-        {
-            code = exitOk;
-        }
-        else
-        {
-            CommandLine one = command;
-            one.action = CommandLine::Action::render;
-            one.input = job.input;
-            one.output = job.output;
-            one.quiet = true;
-            one.report = command.reportEach ? job.output.withFileExtension ("csv").getFullPathName() : juce::String();
-            one.hasPlot = command.plotEach;
-            one.plot = job.output.withFileExtension ("png");
-
-            std::ostringstream messages;
-            ToolEnvironment fileEnv { env.out, messages, false, env.workingFolder, env.shouldStop };
-            RenderOutcome outcome;
-            const double startMs = juce::Time::getMillisecondCounterHiRes();
-            code = render (one, fileEnv, &outcome);
-            elapsed = (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0;
-            duration = outcome.sampleRate > 0.0 ? (double) outcome.length / outcome.sampleRate : 0.0;
-            message = juce::String (messages.str()).fromFirstOccurrenceOf ("orvel-render: ", false, false).trim();
-        }
-
-        interrupted = code == exitInterrupted;
-        if (code == exitOk)
+        const auto& result = results[i];
+        const int code = result.code;
+        if (code == exitInterrupted)
+            ++interrupted;
+        else if (code == exitOk)
             ++rendered;
-        else if (! interrupted)
+        else
             ++failed;
         if (code == exitUsageProblem)
             ++usageFailures;
 
         if (quiet)
         {
-            if (code != exitOk && ! interrupted)
-                env.err << "orvel-render: " << job.input.getFileName() << ": " << message << "\n";
+            if (code != exitOk && code != exitInterrupted)
+                env.err << "orvel-render: " << job.input.getFileName() << ": " << result.message << "\n";
+            env.err.flush();
             continue;
         }
 
-        if (interrupted)
+        env.out << "[" << juce::String ((int) i + 1) << "/" << total << "] " << job.input.getFileName() << " -> "
+                << relativeToFolder (job.output, env.workingFolder) << ": ";
+        if (code == exitInterrupted)
             env.out << "interrupted, nothing written\n";
         else if (code != exitOk)
-            env.out << "FAILED: " << message << "\n";
+            env.out << "FAILED: " << result.message << "\n";
         else if (command.dryRun)
             env.out << "would be rendered\n";
         else
-            env.out << "done in " << seconds (elapsed)
-                    << (elapsed > 0.0 && duration >= 1.0 ? " (" + juce::String (duration / elapsed, 1) + "x real time)" : juce::String())
+            env.out << "done in " << seconds (result.elapsed)
+                    << (result.elapsed > 0.0 && result.duration >= 1.0
+                               ? " (" + juce::String (result.duration / result.elapsed, 1) + "x real time)"
+                               : juce::String())
                     << "\n";
         env.out.flush();
     }
+    for (auto& worker : workers)
+        worker.join();
 
-    const int notReached = (int) jobs.size() - rendered - failed - (interrupted ? 1 : 0);
+    // a stop request that came between two files interrupts the batch as well
+    const int notReached = (int) jobs.size() - rendered - failed - interrupted;
+    const bool wasInterrupted = interrupted > 0 || notReached > 0;
     juce::String summary;
     summary << total << " file" << (jobs.size() == 1 ? "" : "s") << ": " << rendered
             << (command.dryRun ? " would be rendered" : " rendered") << " into "
             << relativeToFolder (command.outputFolder, env.workingFolder) << ", " << failed << " failed";
-    if (interrupted)
+    if (wasInterrupted)
         summary << ", interrupted with " << notReached << " not started";
     if (! quiet)
         env.out << "orvel-render: " << summary << "\n";
-    else if (failed > 0 || interrupted)
+    else if (failed > 0 || wasInterrupted)
         env.err << "orvel-render: " << summary << "\n";
     env.out.flush();
     env.err.flush();
 
-    if (interrupted)
+    if (wasInterrupted)
         return exitInterrupted;
     if (failed > 0)
         return failed == usageFailures && rendered == 0 ? exitUsageProblem : exitFileProblem;

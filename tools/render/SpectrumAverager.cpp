@@ -21,7 +21,7 @@ void SpectrumAverager::prepare (double sampleRate, int channels)
     const int n = frameSizeFor (sampleRate);
     fft.prepare (n);
 
-    pending.assign ((size_t) numChannels, std::vector<float> ((size_t) n, 0.0f));
+    ring.assign ((size_t) numChannels, std::vector<float> ((size_t) n, 0.0f));
     window.resize ((size_t) n);
     double sum = 0.0;
     for (int i = 0; i < n; ++i)
@@ -31,43 +31,41 @@ void SpectrumAverager::prepare (double sampleRate, int channels)
     }
     windowGain = 0.5 * sum;
 
-    frame.assign ((size_t) n, 0.0f);
     re.assign ((size_t) n / 2 + 1, 0.0f);
     im.assign ((size_t) n / 2 + 1, 0.0f);
     powerSum.assign ((size_t) n / 2 + 1, 0.0);
-    filled = 0;
+    writePosition = 0;
+    untilFrame = n;
     frameCount = 0;
 }
 
 void SpectrumAverager::add (const float* const* channels, int numSamples)
 {
     const int n = fft.size();
-    int done = 0;
-    while (done < numSamples)
+    for (int done = 0; done < numSamples;)
     {
-        const int count = std::min (numSamples - done, n - filled);
+        // into the ring up to its end or the end of the next frame, whichever comes first
+        const int count = std::min ({ numSamples - done, untilFrame, n - writePosition });
         for (int c = 0; c < numChannels; ++c)
-            std::copy (channels[c] + done, channels[c] + done + count, pending[(size_t) c].begin() + filled);
-        filled += count;
+            std::copy (channels[c] + done, channels[c] + done + count, ring[(size_t) c].begin() + writePosition);
+        writePosition = (writePosition + count) % n;
+        untilFrame -= count;
         done += count;
 
-        if (filled == n)
+        if (untilFrame == 0)
         {
-            analyseFrame();
-            for (auto& p : pending)
-                std::copy (p.begin() + n / 2, p.end(), p.begin());
-            filled = n / 2;
+            analyseFrame (writePosition); // the oldest sample: the ring holds the whole frame
+            untilFrame = n / 2;
         }
     }
 }
 
-void SpectrumAverager::analyseFrame()
+// The frame starts at a multiple of half its size in the ring, where the windowed transform reads it in place.
+void SpectrumAverager::analyseFrame (int start)
 {
-    for (const auto& p : pending)
+    for (const auto& samples : ring)
     {
-        for (size_t i = 0; i < frame.size(); ++i)
-            frame[i] = p[i] * window[i];
-        fft.forward (frame.data(), re.data(), im.data());
+        fft.forwardWindowed (samples.data(), start, window.data(), re.data(), im.data());
         for (size_t k = 0; k < powerSum.size(); ++k)
             powerSum[k] += (double) re[k] * re[k] + (double) im[k] * im[k];
     }
@@ -76,13 +74,15 @@ void SpectrumAverager::analyseFrame()
 
 void SpectrumAverager::finish()
 {
-    if (frameCount > 0 || filled == 0)
+    const int n = fft.size();
+    if (frameCount > 0 || untilFrame == n)
         return;
 
-    for (auto& p : pending)
-        std::fill (p.begin() + filled, p.end(), 0.0f);
-    analyseFrame();
-    filled = 0;
+    for (auto& samples : ring)
+        std::fill (samples.begin() + writePosition, samples.end(), 0.0f);
+    analyseFrame (0);
+    writePosition = 0;
+    untilFrame = n;
 }
 
 std::vector<float> SpectrumAverager::levelsDb() const

@@ -33,13 +33,14 @@ public:
     static int frameSizeFor (double sampleRate);
 
 private:
-    void analyseFrame();
+    void analyseFrame (int start);
 
     RealFft fft;
     double rate = 48000.0;
-    int numChannels = 1, filled = 0, frameCount = 0;
-    std::vector<std::vector<float>> pending;
-    std::vector<float> window, frame, re, im;
+    int numChannels = 1, frameCount = 0;
+    int writePosition = 0, untilFrame = 0; // in the rings; samples still missing from the next frame
+    std::vector<std::vector<float>> ring;  // per channel, the last frameSize samples
+    std::vector<float> window, re, im;
     std::vector<double> powerSum;
     double windowGain = 1.0;
 };

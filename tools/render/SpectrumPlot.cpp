@@ -1,6 +1,9 @@
 #include "SpectrumPlot.h"
 
+#include <png.h>
+
 #include <cmath>
+#include <vector>
 
 namespace reso::render
 {
@@ -194,6 +197,44 @@ juce::Image drawSpectrumPlot (const PlotData& data, int width, int height)
     return image;
 }
 
+namespace
+{
+void writeToStream (png_structp png, png_bytep data, png_size_t length)
+{
+    auto* stream = static_cast<juce::OutputStream*> (png_get_io_ptr (png));
+    if (! stream->write (data, length))
+        png_error (png, "write failed");
+}
+
+void flushStream (png_structp png) { static_cast<juce::OutputStream*> (png_get_io_ptr (png))->flush(); }
+
+// Encodes height rows of width RGB pixels. The plot is mostly flat areas and thin lines: each row is filtered
+// by its left neighbour and deflated at the fastest level, which costs a fraction of the defaults' time for a
+// file of about twice their size. Only plain data lives in this frame: libpng leaves it by a long jump.
+bool encodeRgb (const std::vector<png_bytep>& rows, int width, int height, juce::OutputStream& stream)
+{
+    png_structp png = png_create_write_struct (PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr)
+        return false;
+    png_infop info = png_create_info_struct (png);
+    if (info == nullptr || setjmp (png_jmpbuf (png)) != 0)
+    {
+        png_destroy_write_struct (&png, &info);
+        return false;
+    }
+    png_set_write_fn (png, &stream, writeToStream, flushStream);
+    png_set_compression_level (png, 1);
+    png_set_filter (png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR (png, info, (png_uint_32) width, (png_uint_32) height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info (png, info);
+    png_write_image (png, const_cast<png_bytepp> (rows.data()));
+    png_write_end (png, info);
+    png_destroy_write_struct (&png, &info);
+    return true;
+}
+} // namespace
+
 juce::Result writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -201,8 +242,24 @@ juce::Result writePng (const juce::Image& image, const juce::File& file)
     if (stream.failedToOpen())
         return juce::Result::fail ("cannot create \"" + file.getFullPathName() + "\"");
 
-    juce::PNGImageFormat png;
-    if (! png.writeImageToStream (image, stream))
+    const int width = image.getWidth(), height = image.getHeight();
+    std::vector<png_byte> pixels ((size_t) width * (size_t) height * 3);
+    std::vector<png_bytep> rows ((size_t) height);
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < height; ++y)
+        {
+            auto* row = rows[(size_t) y] = pixels.data() + (size_t) y * (size_t) width * 3;
+            for (int x = 0; x < width; ++x)
+            {
+                const auto colour = data.getPixelColour (x, y);
+                row[3 * x] = colour.getRed();
+                row[3 * x + 1] = colour.getGreen();
+                row[3 * x + 2] = colour.getBlue();
+            }
+        }
+    }
+    if (! encodeRgb (rows, width, height, stream))
         return juce::Result::fail ("cannot write the plot to \"" + file.getFullPathName() + "\"");
 
     stream.flush();
