@@ -4,6 +4,7 @@
 #include "base/UserData.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace reso
 {
@@ -20,6 +21,45 @@ std::vector<juce::RangedAudioParameter*> editTrackedParameters (juce::AudioProce
     return list;
 }
 } // namespace
+
+class ResoProcessor::Poller final : private juce::Timer
+{
+public:
+    explicit Poller (ResoProcessor& processor)
+        : owner (&processor)
+    {
+        startTimer (latencyPollMs);
+    }
+    ~Poller() override { stopTimer(); }
+
+    // Called by the processor's destructor, on whatever thread the host destroys it: once this returns, no
+    // poll is running and none will reach the processor. Off the message thread the timer may be about to
+    // call back (the framework calls a timer outside its own lock), so it is stopped here and deleted there.
+    static void detach (std::shared_ptr<Poller> poller)
+    {
+        {
+            const std::lock_guard<std::mutex> held (poller->lock);
+            poller->owner = nullptr;
+        }
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+            return; // the last reference goes here
+        poller->stopTimer();
+        // with no message loop left the message is dropped at once, and with it the timer: nothing calls it then
+        juce::MessageManager::callAsync ([keep = std::move (poller)] {});
+    }
+
+private:
+    void timerCallback() override
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        if (owner != nullptr)
+            owner->poll();
+    }
+
+    std::mutex lock;
+    ResoProcessor* owner;
+};
 
 ResoProcessor::ResoProcessor (StartValues startValues)
     : AudioProcessor (BusesProperties()
@@ -77,12 +117,12 @@ ResoProcessor::ResoProcessor (StartValues startValues)
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThread.store (juce::Thread::getCurrentThreadId());
-    startTimer (latencyPollMs);
+    poller = std::make_shared<Poller> (*this);
 }
 
 ResoProcessor::~ResoProcessor()
 {
-    stopTimer();
+    Poller::detach (std::move (poller));
     qualityParameter->removeListener (this);
     for (auto& engine : engines)
         for (int c = 0; c < 2; ++c)
@@ -324,7 +364,7 @@ void ResoProcessor::parameterValueChanged (int, float)
         latencyUpdatePending.store (true);
 }
 
-void ResoProcessor::timerCallback()
+void ResoProcessor::poll()
 {
     messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     handlePendingLatencyUpdate();

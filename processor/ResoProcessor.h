@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 namespace reso
 {
@@ -22,7 +23,7 @@ namespace reso
 // since prepare or reset (a restored project) are heard from the first sample, as if prepared with them.
 // Host blocks are cut into chunks of at most 1024 samples.
 // Nothing on the audio path allocates or takes a lock.
-class ResoProcessor : public juce::AudioProcessor, private juce::Timer, private juce::AudioProcessorParameter::Listener
+class ResoProcessor : public juce::AudioProcessor, private juce::AudioProcessorParameter::Listener
 {
 public:
     // How a new processor starts: a plug-in instance from the user's default preset when there is one, a
@@ -148,7 +149,8 @@ private:
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
-    void timerCallback() override;
+    // the message thread's poll, every latencyPollMs
+    void poll();
     int qualityLatencyNow() const;
 
     void runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
@@ -196,6 +198,12 @@ private:
     PluginState pluginState;
     EditState editState;
     std::unique_ptr<PresetLibrary> presetLibrary;
+
+    // The timer behind poll(), kept apart from the processor: a host may destroy the processor on a thread of
+    // its own while the message thread is calling the timer (an LV2 plug-in runs its own message thread), so
+    // the timer is let go of on the message thread, after the processor has been cut off from it.
+    class Poller;
+    std::shared_ptr<Poller> poller;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResoProcessor)
 };

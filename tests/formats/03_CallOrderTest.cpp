@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 // The orders in which real hosts call a plug-in, in the VST3 (through the framework's VST3 hosting) and in the
 // LV2 (through its LV2 hosting, on lilv): a project restored before or after prepare, settings that arrive
 // before the first block or during playback, a second prepare at another rate and block size, an offline
@@ -21,6 +23,21 @@ namespace
 
 using namespace reso::test;
 using reso::ResoProcessor;
+
+#if defined(__SANITIZE_THREAD__)
+// The thread sanitizer's symbolizer reads the list of loaded modules once, and the hosts load and unload the
+// plug-ins' binaries again and again: a binary loaded at a new address would be reported without names, and
+// the suppressions, which go by name, would not apply. Both binaries stay loaded, at one address, for the
+// whole program.
+const bool pluginBinariesPinned = []
+{
+    for (const auto* bundle : { ORVEL_LV2_BUNDLE_PATH, ORVEL_VST3_BUNDLE_PATH })
+        for (const auto& binary : juce::File (bundle).findChildFiles (juce::File::findFiles, true, "*.so"))
+            if (dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NODELETE) == nullptr)
+                return false;
+    return true;
+}();
+#endif
 
 enum class Format
 {

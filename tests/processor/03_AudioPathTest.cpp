@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -437,6 +438,65 @@ TEST (HostBypass, AnLv2HostsSwitchFlipsTheBypassParameterAndTheParameterRulesBet
     EXPECT_EQ (bypass->getValue(), 1.0f) << "no flip, nothing written";
     bypass->setValueNotifyingHost (0.0f);
     EXPECT_FALSE (play (12, false));
+}
+
+// An LV2 plug-in runs a message thread of its own, and the host destroys the instance on a thread of its own.
+// A destruction that meets the message thread in the middle of its poll (here the poll writing the host's
+// bypass flip into "bypass", which a listener holds up) waits for the poll to end: the processor is never
+// freed under a running poll, and no poll reaches it afterwards.
+TEST (HostBypass, DestroyedOnTheHostsThreadWhileTheMessageThreadPollsWaitsForThePoll)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    auto processor = std::make_unique<ResoProcessor> (ResoProcessor::StartValues::factoryDefaults);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor->prepareToPlay (48000.0, 512);
+
+    struct HoldsThePoll final : juce::AudioProcessorListener
+    {
+        explicit HoldsThePoll (ResoProcessor* p)
+            : processor (p)
+        {
+        }
+        ResoProcessor* processor;
+        juce::WaitableEvent entered, destroying;
+        std::atomic<bool> first{ true }, destroyed{ false }, freedDuringThePoll{ false };
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override
+        {
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread() || ! first.exchange (false))
+                return;
+            entered.signal();
+            destroying.wait (5000);
+            juce::Thread::sleep (150); // the host's thread has every chance to go on meanwhile
+            // the processor's own parts must still be whole (a freed preset library is an error under the
+            // address sanitizer, and reads as garbage without it)
+            freedDuringThePoll = destroyed.load() || processor->getPresetLibrary().size() < 1;
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    } listener (processor.get());
+    processor->addListener (&listener);
+
+    std::atomic<bool> hostDone{ false };
+    std::thread host (
+        [&]
+        {
+            std::vector<float> samples (512, 0.0f);
+            float* ptr = samples.data();
+            juce::AudioBuffer<float> buffer (&ptr, 1, 512);
+            juce::MidiBuffer midi;
+            processor->processBlockBypassed (buffer, midi); // the host's switch flips
+            const bool polled = listener.entered.wait (10000);
+            listener.destroying.signal();
+            processor.reset();
+            listener.destroyed = true;
+            EXPECT_TRUE (polled) << "the message thread never wrote the flip";
+            hostDone = true;
+        });
+    for (int i = 0; i < 1000 && ! hostDone; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    host.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100); // lets the timer go
+    EXPECT_FALSE (listener.freedDuringThePoll) << "the processor was destroyed under the running poll";
 }
 
 // Everywhere else the host's bypass is the parameter itself.
