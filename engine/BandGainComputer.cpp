@@ -47,6 +47,16 @@ double BandGainComputer::erbFrequency (double erb) noexcept
 
 double BandGainComputer::erbBandwidth (double hz) noexcept { return 24.7 * (4.37 * hz / 1000.0 + 1.0); }
 
+float BandGainComputer::amountAt (int bin) const noexcept
+{
+    if (bin < 0 || bin >= bins)
+        return 0.0f;
+    // the same expression as toBins
+    const auto k = (size_t) bin;
+    const auto b = (size_t) binBand[k];
+    return amount[b] + (amount[b + 1] - amount[b]) * binFrac[k];
+}
+
 float BandGainComputer::presenceAt (double hz) const noexcept
 {
     const float* f = config.presenceFreqHz;
@@ -159,7 +169,7 @@ void BandGainComputer::prepare (int fftSize, double rate, const EngineConfig& cf
     hold.assign (nb, 0);
     bandPrefix.assign (nb + 1, 0.0);
 
-    for (auto* v : { &slowPower, &fastPower, &binDb, &amountBins, &gainBins })
+    for (auto* v : { &slowPower, &fastPower, &binDb, &gainBins })
         v->assign (nbins, 0.0f);
     binPrefix.assign (nbins + 1, 0.0);
 
@@ -179,7 +189,6 @@ void BandGainComputer::reset() noexcept
     std::fill (amount.begin(), amount.end(), 0.0f);
     std::fill (cut.begin(), cut.end(), 0.0f);
     std::fill (hold.begin(), hold.end(), 0);
-    std::fill (amountBins.begin(), amountBins.end(), 0.0f);
     std::fill (gainBins.begin(), gainBins.end(), 0.0f);
 }
 
@@ -538,15 +547,11 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (
         }
     }
 
-    // back onto the bins: the amount everywhere, the gain too over the output range
-    const float* const amountOnly[1] = { amount.data() };
-    float* const amountOut[1] = { amountBins.data() };
-    const float* const all[2] = { amount.data(), gainDb.data() };
-    float* const allOut[2] = { amountBins.data(), gainBins.data() };
+    // the gains back onto the bins of the output range
+    const float* const gains[1] = { gainDb.data() };
+    float* const gainsOut[1] = { gainBins.data() };
     const int below = std::min (outFirst, bins) - 1, above = std::max (outLast, below) + 1;
-    toBins (amountOnly, amountOut, 0, below);
-    toBins (all, allOut, below + 1, above - 1);
-    toBins (amountOnly, amountOut, above, bins - 1);
+    toBins (gains, gainsOut, below + 1, above - 1);
 }
 
 } // namespace reso

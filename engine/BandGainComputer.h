@@ -34,9 +34,11 @@ public:
     // One call per analysis frame; does the band work every updateDivisor-th call. curve may be null.
     void compute (const float* levelDb, const BlockControls& controls, const float* curve) noexcept;
 
-    // Per-bin outputs: amount and presence for all bins, gain (dB) for firstBin..lastBin.
-    const float* amountBin() const noexcept { return amountBins.data(); }
+    // Per-bin outputs: presence for all bins, gain (dB) for firstBin..lastBin.
     const float* gainBin() const noexcept { return gainBins.data(); }
+    // The amount at one bin (0 for bins outside the spectrum), interpolated between its band and the next as
+    // the gains are: worked out where it is asked for (the notch mask wants it at its peaks only).
+    float amountAt (int bin) const noexcept;
     const float* presenceBin() const noexcept { return presenceBins.data(); }
     int firstBin() const noexcept { return outFirst; }
     int lastBin() const noexcept { return outLast; }
@@ -112,7 +114,7 @@ private:
     int longRunsFrom = 0;                 // first bin from which every band with bins spans eight or more
     AlignedVector<float> binFrac, presenceBins, slowPower, fastPower, binDb;
     AlignedVector<double> binPrefix;
-    AlignedVector<float> amountBins, gainBins;
+    AlignedVector<float> gainBins;
 };
 
 } // namespace reso

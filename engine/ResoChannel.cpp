@@ -102,6 +102,7 @@ void ResoChannel::prepare (double newSampleRate, const EngineConfig& newConfig)
     hopEnergy.assign ((size_t) std::max (1, config.overlap), 0.0);
     peaks.assign ((size_t) std::max (config.maxPeaks, 0), PeakRecord {});
     protectedBandGains.assign ((size_t) bins, 0.0f);
+    peakAmounts.assign ((size_t) bins, 0.0f);
     focusWeight.assign ((size_t) bins, 1.0f);
     weightedCurve.assign ((size_t) bins, 0.0f);
     focusActive = false;
@@ -331,7 +332,13 @@ void ResoChannel::analyseFrame() noexcept
     if (levelGateOn)
         bandGain.setInputLevelDb (inputLevelDb);
     bandGain.compute (levelDb.data(), controls, curve);
-    notchMask.build (peaks.data(), peakCount, controls, firstBin, lastBin, bandGain.amountBin(), bandGain.presenceBin());
+    // the mask reads the amount at each peak's bin only
+    for (int p = 0; p < peakCount; ++p)
+    {
+        const int at = std::clamp (peaks[(size_t) p].bin, 0, bins - 1);
+        peakAmounts[(size_t) at] = bandGain.amountAt (at);
+    }
+    notchMask.build (peaks.data(), peakCount, controls, firstBin, lastBin, peakAmounts.data(), bandGain.presenceBin());
 
     const int lo = std::max (bandGain.firstBin(), firstBin);
     const int hi = std::min (lastBin, bandGain.lastBin());

@@ -138,6 +138,7 @@ private:
     SensitivityCurve sensitivity;
     std::vector<PeakRecord> peaks;
     AlignedVector<float> protectedBandGains;
+    AlignedVector<float> peakAmounts; // the band amount at the bins of this frame's peaks (read nowhere else)
     float smoothedHarmonicity = 0.0f, harmonicityCoefficient = 1.0f, protectBlend = 1.0f;
     bool levelGateOn = false;
 

@@ -128,6 +128,9 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     weightRelease = (float) (1.0 - std::exp (-1000.0 * dt / std::max (config.harmonicWeightReleaseMs, 1.0f)));
     harmonicHoldLength = framesFor (config.harmonicHoldMs, sampleRate, period);
 
+    // the pitch guard's peaks lie below pitchHighHz; their bin and its neighbours are looked up
+    holdTop = std::min (bins - 1, clampedIndex (std::ceil (config.pitchHighHz / binWidth), bins) + 2);
+
     stabTop = config.lowStabilityOn != 0
                   ? std::min (clampedIndex (std::floor (config.lowStabilityTopHz / binWidth), bins), last)
                   : first - 1;
@@ -176,6 +179,7 @@ void SpectralDetector::reset() noexcept
     std::fill (prefix.begin(), prefix.end(), 0.0);
     std::fill (harmonicHoldCount.begin(), harmonicHoldCount.end(), 0);
     std::fill (stabilityHoldCount.begin(), stabilityHoldCount.end(), 0);
+    stabilityReach = -1;
     std::fill (harmonicFlag.begin(), harmonicFlag.end(), (std::uint8_t) 0);
     std::fill (weight.begin(), weight.end(), 1.0f);
     std::fill (slot.begin(), slot.end(), -1);
@@ -194,6 +198,9 @@ void SpectralDetector::setLowProtect (bool isOff, int top, int limit) noexcept
     lowProtectOff = isOff;
     protectTop = top;
     protectLimit = limit;
+    // stability holds are set at most one bin above protectTop and never above protectLimit
+    if (top >= 0)
+        stabilityReach = std::max (stabilityReach, std::min ({ top + 1, limit, bins - 1 }));
 }
 
 RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcept
@@ -216,15 +223,17 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
 
     if (config.pitchGuardOn != 0)
     {
+        // only the bins the pitch guard's peaks are looked up at
+        const int top = holdTop;
         if (firstHold)
         {
-            std::copy (S, S + bins, peakHoldDb.data());
-            std::copy (S, S + bins, slowAverageDb.data());
+            std::copy (S, S + top + 1, peakHoldDb.data());
+            std::copy (S, S + top + 1, slowAverageDb.data());
             firstHold = false;
         }
         else
         {
-            for (int k = 0; k < bins; ++k)
+            for (int k = 0; k <= top; ++k)
             {
                 peakHoldDb[(size_t) k] = std::max (peakHoldDb[(size_t) k] - holdDecay, S[k]);
                 slowAverageDb[(size_t) k] += (S[k] - slowAverageDb[(size_t) k]) * slowCoefficient;
@@ -494,9 +503,11 @@ RESO_VECTOR_CLONES void SpectralDetector::analyseHarmonics() noexcept
 
 RESO_VECTOR_CLONES void SpectralDetector::analyseStability (const float* levelDb) noexcept
 {
-    // counted down even without a stability region, so no hold can outlive its length
-    for (auto& h : stabilityHoldCount)
-        h -= h > 0 ? 1 : 0;
+    // counted down even without a stability region, so no hold can outlive its length (above stabilityReach
+    // none was ever set)
+    int* stabilityHolds = stabilityHoldCount.data();
+    for (int k = 0; k <= stabilityReach; ++k)
+        stabilityHolds[k] -= stabilityHolds[k] > 0 ? 1 : 0;
 
     if (stabCount < 1)
         return;

@@ -70,8 +70,10 @@ public:
     double binWidthHz() const noexcept { return binWidth; }
 
     const float* smoothed() const noexcept { return smoothedDb.data(); }
+    // kept for bins 0 .. peakHoldTop() (up to just above pitchHighHz), 0 above
     const float* peakHold() const noexcept { return peakHoldDb.data(); }
     const float* slowAverage() const noexcept { return slowAverageDb.data(); }
+    int peakHoldTop() const noexcept { return holdTop; }
     const float* excess() const noexcept { return excessDb.data(); }
     const float* tracked() const noexcept { return trackedDb.data(); }
     const float* effective() const noexcept { return effectiveDb.data(); }
@@ -116,6 +118,7 @@ private:
     int sideLimitFrom = 0; // first bin at or above sideLimitFromHz
     float riseStep = 0.0f, fallStep = 0.0f, smoothCoefficient = 1.0f;
     float holdDecay = 0.0f, slowCoefficient = 1.0f;
+    int holdTop = 0; // highest bin of the peak hold and the slow average
     bool firstSmooth = true, firstHold = true;
 
     AlignedVector<float> smoothedDb, peakHoldDb, slowAverageDb;
@@ -141,6 +144,7 @@ private:
     // low-protect state, set by the caller every frame
     bool lowProtectOff = true;
     int protectTop = -1, protectLimit = -1;
+    int stabilityReach = -1; // highest bin a stability hold was set at since the last reset
 
     // stability analysis
     int stabTop = 1, stabCount = 0;

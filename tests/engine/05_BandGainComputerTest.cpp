@@ -212,7 +212,7 @@ TEST (BandGainComputer, SensitivityCurveCountsLikeALouderFloor)
     run (louder, spectrum (2048, 48000.0, -30.0), controls, 3);
 
     for (int k = 0; k <= 1024; ++k)
-        ASSERT_NEAR (withCurve.amountBin()[k], louder.amountBin()[k], 2e-4f) << k;
+        ASSERT_NEAR (withCurve.amountAt (k), louder.amountAt (k), 2e-4f) << k;
 }
 
 //==============================================================================
@@ -340,7 +340,7 @@ TEST (BandGainComputer, SilenceGivesNoCutAndNoNaN)
     run (computer, spectrum (2048, 48000.0, -100.0), controls, 10);
     for (int k = 0; k <= 1024; ++k)
     {
-        ASSERT_TRUE (std::isfinite (computer.amountBin()[k])) << k;
+        ASSERT_TRUE (std::isfinite (computer.amountAt (k))) << k;
         ASSERT_EQ (computer.gainBin()[k], 0.0f) << k;
     }
 }
@@ -429,7 +429,7 @@ TEST (BandGainComputer, ResetBehavesLikeAFreshComputer)
 
     for (int k = 0; k <= 1024; ++k)
     {
-        ASSERT_EQ (used.amountBin()[k], fresh.amountBin()[k]) << k;
+        ASSERT_EQ (used.amountAt (k), fresh.amountAt (k)) << k;
         ASSERT_EQ (used.gainBin()[k], fresh.gainBin()[k]) << k;
     }
     for (int b = 0; b < fresh.bandCount(); ++b)
@@ -445,7 +445,7 @@ TEST (BandGainComputer, DisabledComputerLeavesItsOutputsAtZero)
     run (computer, spectrum (2048, 48000.0, 0.0, { { 3000.0, 50.0 } }), BlockControls(), 10);
     for (int k = 0; k <= 1024; ++k)
     {
-        ASSERT_EQ (computer.amountBin()[k], 0.0f);
+        ASSERT_EQ (computer.amountAt (k), 0.0f);
         ASSERT_EQ (computer.gainBin()[k], 0.0f);
     }
 }
