@@ -142,9 +142,14 @@ void renderBatch (benchmark::State& state, int jobs)
 
 void reso::bench::registerRenderBenchmarks()
 {
+    // a render takes about a third of a second: several per repetition, so that one slow spell of a shared
+    // machine does not make the row
     benchmark::RegisterBenchmark ("render/stereo-NORMAL/report+plot", renderOneFile, true)
-        ->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("render/stereo-NORMAL/quiet", renderOneFile, false)->Unit (benchmark::kMillisecond);
+        ->Unit (benchmark::kMillisecond)
+        ->MinTime (1.5);
+    benchmark::RegisterBenchmark ("render/stereo-NORMAL/quiet", renderOneFile, false)
+        ->Unit (benchmark::kMillisecond)
+        ->MinTime (1.5);
     for (int jobs : { 1, 2 })
         benchmark::RegisterBenchmark (("render/batch10/jobs" + std::to_string (jobs)).c_str(), renderBatch, jobs)
             ->Unit (benchmark::kMillisecond)
