@@ -33,6 +33,9 @@ struct Row
     bool byWallClock = false;       // a case whose work spreads over threads: its time is the wall clock's
     double processCpuSeconds = 0.0; // per iteration, all threads
     int jobs = 0;
+    // a batch: jobs running at once on average, and the shares of their time running, waiting for a core and
+    // blocked
+    double overlap = 0.0, runningShare = 0.0, coreWaitShare = 0.0, blockedShare = 0.0;
     int channels = 0, fftSize = 0;
     // per-frame cases: wall clock and thread CPU time
     double medianMs = 0.0, worstMs = 0.0, cpuMedianMs = 0.0, cpuWorstMs = 0.0, allocationsPerFrame = 0.0, frames = 0.0;
@@ -77,6 +80,10 @@ public:
             row.byWallClock = counter ("wall") > 0.0;
             row.jobs = (int) counter ("jobs");
             row.processCpuSeconds = counter ("process_cpu_s");
+            row.overlap = counter ("overlap");
+            row.runningShare = counter ("running_share");
+            row.coreWaitShare = counter ("core_wait_share");
+            row.blockedShare = counter ("blocked_share");
             row.cpuSeconds = (row.byWallClock ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime())
                              / benchmark::GetTimeUnitMultiplier (run.time_unit);
             row.hops = counter ("hops");
@@ -160,6 +167,12 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
     if (std::any_of (rows.begin(), rows.end(), [] (const Row& r) { return r.byWallClock; }))
         std::printf (
             "(wall clock: the work of all jobs over the time the batch took; the others: CPU time of one thread)\n");
+    for (const auto& row : rows)
+        if (row.overlap > 0.0)
+            std::printf ("%-34s %d job%s: %.2f running at once on average; of their time %.0f %% running, "
+                         "%.0f %% waiting for a core, %.1f %% blocked\n",
+                row.name.c_str(), row.jobs, row.jobs == 1 ? "" : "s", row.overlap, 100.0 * row.runningShare,
+                100.0 * row.coreWaitShare, 100.0 * row.blockedShare);
 
     std::printf ("\n");
     for (const auto& row : rows)
@@ -264,6 +277,19 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
         std::printf ("  %-58s %7.2fx  (the jobs' CPU time against one job's: 1.00x when they do not slow each other)\n",
             "batch of ten files, 2 jobs, CPU time of the whole batch:",
             cpuOf ("render/batch10/jobs2") / cpuOf ("render/batch10/jobs1"));
+    // on a machine shared with other work the wall clock shows the share the machine gave the batch; whether
+    // the jobs ran side by side without holding each other up shows in their overlap and their time blocked
+    const auto twoJobRow =
+        std::find_if (rows.begin(), rows.end(), [] (const Row& r) { return r.name == "render/batch10/jobs2"; });
+    if (twoJobRow != rows.end() && twoJobRow->overlap > 0.0)
+    {
+        std::printf ("  %-58s %7.2f   %s\n",
+            "batch of ten files, 2 jobs running at once on average, 1.8+:", twoJobRow->overlap,
+            met (twoJobRow->overlap >= 1.8));
+        std::printf ("  %-58s %7.1f %%  %s (%.0f %% of their time waiting for a core: the machine's other work)\n",
+            "batch of ten files, 2 jobs blocked (a lock, I/O) 5 % or less:", 100.0 * twoJobRow->blockedShare,
+            met (twoJobRow->blockedShare <= 0.05), 100.0 * twoJobRow->coreWaitShare);
+    }
     if (serial > 0.0 && twoJobs > 0.0)
         std::printf ("  %-58s %7.2fx  %s%s\n", "batch of ten files, 2 jobs at 1.8x one job or more:", twoJobs / serial,
             met (twoJobs / serial >= 1.8),

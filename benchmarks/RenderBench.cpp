@@ -62,10 +62,11 @@ double processCpuSeconds()
 }
 
 // The tool's run; false (with the state's error set) when it failed.
-bool runTool (benchmark::State& state, const juce::File& folder, const juce::StringArray& arguments)
+bool runTool (benchmark::State& state, const juce::File& folder, const juce::StringArray& arguments,
+    reso::render::BatchTimes* batchTimes = nullptr)
 {
     std::ostringstream out, err;
-    reso::render::ToolEnvironment environment{ out, err, false, folder, {} };
+    reso::render::ToolEnvironment environment{ out, err, false, folder, {}, batchTimes };
     const int code = reso::render::runRenderTool (arguments, environment);
     if (code != 0)
         state.SkipWithError (("orvel-render exited with " + std::to_string (code) + ": " + err.str()).c_str());
@@ -101,19 +102,36 @@ void renderBatch (benchmark::State& state, int jobs)
     arguments.addArray (juce::StringArray{ "--out-dir", "batch-out", "--jobs", juce::String (jobs), "-q" });
 
     double processSeconds = 0.0;
+    reso::render::BatchTimes sum;
     for (auto _ : state)
     {
         const double cpuStart = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        if (! runTool (state, files.folder, arguments))
+        reso::render::BatchTimes times;
+        if (! runTool (state, files.folder, arguments, &times))
             break;
         state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
         processSeconds += processCpuSeconds() - cpuStart;
+        sum.batchWall += times.batchWall;
+        sum.jobsWall += times.jobsWall;
+        sum.jobsRunning += times.jobsRunning;
+        sum.jobsWaitingForCore += times.jobsWaitingForCore;
     }
-    // the CPU time of all jobs together: on a machine busy with other work the wall clock cannot show the
-    // scaling, but this shows whether the jobs slow each other down
+    // On a machine busy with other work the wall clock cannot show the scaling; these show whether the jobs
+    // ran side by side and what held them up. The CPU time of the whole process (all jobs together: the same
+    // as one job's when they do not slow each other down); how many jobs ran at once on average (their
+    // wall-clock times summed over the batch's); and of the jobs' wall-clock time, the share they ran, waited
+    // for a core (the machine's other work) and were blocked (a lock, I/O: the jobs serialising).
     state.counters["process_cpu_s"] =
         processSeconds / (double) std::max<benchmark::IterationCount> (1, state.iterations());
+    if (sum.batchWall > 0.0 && sum.jobsWall > 0.0)
+    {
+        state.counters["overlap"] = sum.jobsWall / sum.batchWall;
+        state.counters["running_share"] = sum.jobsRunning / sum.jobsWall;
+        state.counters["core_wait_share"] = sum.jobsWaitingForCore / sum.jobsWall;
+        state.counters["blocked_share"] =
+            std::max (0.0, sum.jobsWall - sum.jobsRunning - sum.jobsWaitingForCore) / sum.jobsWall;
+    }
 
     describeCase (state, batchFiles * batchFileSeconds * sampleRate / 256.0, batchFiles * batchFileSeconds, 2, 2048);
     state.counters["wall"] = 1; // the table's figures are by the wall clock
@@ -124,9 +142,14 @@ void renderBatch (benchmark::State& state, int jobs)
 
 void reso::bench::registerRenderBenchmarks()
 {
+    // a render takes about a third of a second: several per repetition, so that one slow spell of a shared
+    // machine does not make the row
     benchmark::RegisterBenchmark ("render/stereo-NORMAL/report+plot", renderOneFile, true)
-        ->Unit (benchmark::kMillisecond);
-    benchmark::RegisterBenchmark ("render/stereo-NORMAL/quiet", renderOneFile, false)->Unit (benchmark::kMillisecond);
+        ->Unit (benchmark::kMillisecond)
+        ->MinTime (1.5);
+    benchmark::RegisterBenchmark ("render/stereo-NORMAL/quiet", renderOneFile, false)
+        ->Unit (benchmark::kMillisecond)
+        ->MinTime (1.5);
     for (int jobs : { 1, 2 })
         benchmark::RegisterBenchmark (("render/batch10/jobs" + std::to_string (jobs)).c_str(), renderBatch, jobs)
             ->Unit (benchmark::kMillisecond)

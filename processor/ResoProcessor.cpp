@@ -413,7 +413,7 @@ void ResoProcessor::updateLatency()
 void ResoProcessor::publishFrame (const FrameReport& report, PublishContext& context)
 {
     auto& self = *static_cast<ResoProcessor*> (context.owner);
-    if (self.openEditorCount.load (std::memory_order_relaxed) < 1)
+    if (self.frameObserver == nullptr && self.openEditorCount.load (std::memory_order_relaxed) < 1)
         return;
     if (self.publishedQuality.load (std::memory_order_relaxed) != context.quality)
         return;
@@ -421,6 +421,11 @@ void ResoProcessor::publishFrame (const FrameReport& report, PublishContext& con
         return;
     context.counter = 0;
 
+    if (self.frameObserver != nullptr)
+    {
+        self.frameObserver (self.frameObserverContext, context.channel, report);
+        return;
+    }
     self.slots[(size_t) context.quality][(size_t) context.channel].publish (
         report.levelDb, report.reductionDb, report.binCount, (float) report.sampleRate, report.referenceLevelDb);
 }

@@ -96,6 +96,17 @@ public:
     // Open editors; publishing runs only while this is positive.
     std::atomic<int> openEditorCount{ 0 };
 
+    // An offline renderer's view of the analysis: the frames an open editor would get (every publish divisor-th
+    // hop of the heard quality), handed over on the processing thread as they come instead of being copied
+    // into the snapshot slots for another thread. Set or clear it only while nothing is processing; the
+    // plug-in never sets one.
+    using FrameObserver = void (*) (void* context, int channel, const FrameReport& report);
+    void observeFrames (FrameObserver observer, void* context) noexcept
+    {
+        frameObserver = observer;
+        frameObserverContext = context;
+    }
+
     // The quality whose engine is heard and which the snapshot reader follows.
     int getPublishedQuality() const noexcept { return publishedQuality.load(); }
     int getReportedLatency() const noexcept { return reportedLatency.load(); }
@@ -174,6 +185,8 @@ private:
     std::array<std::array<SnapshotSlot, 2>, 3> slots;
     std::array<std::array<PublishContext, 2>, 3> publishContexts;
     std::array<int, 3> publishDivisor{ 3, 3, 3 };
+    FrameObserver frameObserver = nullptr;
+    void* frameObserverContext = nullptr;
 
     std::atomic<int> publishedQuality{ 1 };
     std::atomic<double> sampleRate{ 48000.0 };

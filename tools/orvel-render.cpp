@@ -46,6 +46,7 @@ int main (int argc, char** argv)
     }
 
     reso::render::ToolEnvironment environment{ std::cout, std::cerr, ::isatty (STDERR_FILENO) != 0,
-        juce::File::getCurrentWorkingDirectory(), [] { return stopRequested.load (std::memory_order_relaxed); } };
+        juce::File::getCurrentWorkingDirectory(), [] { return stopRequested.load (std::memory_order_relaxed); },
+        nullptr };
     return reso::render::runRenderTool (arguments, environment);
 }

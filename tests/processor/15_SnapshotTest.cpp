@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <thread>
 
@@ -114,6 +115,77 @@ TEST (Snapshot, ConcurrentReadsSeeWholeFrames)
     reader.join();
     EXPECT_EQ (bad.load(), 0);
     EXPECT_GT (good.load(), 0);
+}
+
+// What an offline renderer sees through an observer: the frames an open editor would read, at the same rate,
+// with nothing written to the slots meanwhile.
+struct ObservedFrames
+{
+    std::array<Frame, 2> latest;
+    std::array<int, 2> count{};
+
+    static void take (void* context, int channel, const reso::FrameReport& report)
+    {
+        auto& self = *static_cast<ObservedFrames*> (context);
+        auto& f = self.latest[(size_t) channel];
+        std::copy (report.levelDb, report.levelDb + report.binCount, f.level.begin());
+        std::copy (report.reductionDb, report.reductionDb + report.binCount, f.reduction.begin());
+        f.bins = report.binCount;
+        f.rate = (float) report.sampleRate;
+        f.reference = report.referenceLevelDb;
+        ++self.count[(size_t) channel];
+    }
+};
+
+TEST (Snapshot, AnObserverGetsTheFramesAnEditorWouldRead)
+{
+    auto withEditor = makePrepared (48000.0, 2);
+    auto observed = makePrepared (48000.0, 2);
+    withEditor->openEditorCount = 1;
+    ObservedFrames frames;
+    observed->observeFrames (&ObservedFrames::take, &frames);
+
+    const int block = 512, blocks = 94; // about a second
+    const auto left = noise (block * blocks, 21), right = noise (block * blocks, 22);
+    int compared = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        std::vector<float> l (left.begin() + b * block, left.begin() + (b + 1) * block);
+        std::vector<float> r (right.begin() + b * block, right.begin() + (b + 1) * block);
+        render (*withEditor, { l, r }, block);
+        render (*observed, { l, r }, block);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            Frame read;
+            const bool published = read.readFrom (*withEditor, c);
+            ASSERT_EQ (published, frames.count[(size_t) c] > 0) << "block " << b;
+            if (! published)
+                continue;
+            const auto& seen = frames.latest[(size_t) c];
+            ASSERT_EQ (seen.bins, read.bins);
+            EXPECT_EQ (seen.rate, read.rate);
+            EXPECT_EQ (seen.reference, read.reference);
+            for (int k = 0; k < read.bins; ++k)
+            {
+                ASSERT_EQ (seen.level[(size_t) k], read.level[(size_t) k]) << "block " << b << ", bin " << k;
+                ASSERT_EQ (seen.reduction[(size_t) k], read.reduction[(size_t) k]) << "block " << b << ", bin " << k;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT (compared, 150);
+
+    // one frame every publish divisor-th hop of 256 samples, for each channel
+    const int expected = block * blocks / 256 / observed->getPublishDivisor (1);
+    EXPECT_EQ (frames.count[0], expected);
+    EXPECT_EQ (frames.count[1], expected);
+    Frame slot;
+    EXPECT_FALSE (slot.readFrom (*observed)) << "the observer takes the frames instead of the slots";
+
+    observed->observeFrames (nullptr, nullptr);
+    render (*observed, { noise (48000, 5), noise (48000, 6) }, block);
+    EXPECT_EQ (frames.count[0], expected) << "no calls once the observer is cleared";
 }
 
 } // namespace

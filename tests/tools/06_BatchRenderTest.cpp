@@ -1,8 +1,12 @@
 #include "RenderToolHarness.h"
 
+#include "render/CommandLine.h"
+#include "render/RenderTool.h"
+
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -155,6 +159,28 @@ TEST_F (BatchRender, ParallelJobsWriteWhatOneJobWrites)
     }
     EXPECT_TRUE (serial.out.contains ("orvel-render: 5 files: 5 rendered into serial, 0 failed\n")) << serial.out;
     EXPECT_TRUE (parallel.out.contains ("orvel-render: 5 files: 5 rendered into parallel, 0 failed\n")) << parallel.out;
+}
+
+// A batch accounts for its jobs' time: every job's wall-clock time is split into time on a core, time waiting
+// for one and the rest (blocked); the parts cannot exceed the whole, and two jobs cannot run more than twice the
+// batch's time.
+TEST_F (BatchRender, AccountsForItsJobsTime)
+{
+    makeMixedInputs();
+    std::ostringstream out, err;
+    reso::render::BatchTimes times;
+    reso::render::ToolEnvironment environment{ out, err, false, work, {}, &times };
+    const int code = reso::render::runRenderTool (
+        { "vocal.wav", "bus.aiff", "master.flac", "broken.wav", "--out-dir", "tamed", "--jobs", "2", "-q" },
+        environment);
+    EXPECT_EQ (code, reso::render::exitFileProblem) << err.str();
+
+    EXPECT_EQ (times.files, 4);
+    EXPECT_GT (times.batchWall, 0.0);
+    EXPECT_GT (times.jobsRunning, 0.0) << "the rendering threads' own time";
+    const double slack = 0.005; // clock granularity, a few milliseconds over four jobs
+    EXPECT_LE (times.jobsRunning + times.jobsWaitingForCore, times.jobsWall + slack);
+    EXPECT_LE (times.jobsWall, 2.0 * times.batchWall + slack);
 }
 
 // A file's line is printed when it ends, not in the order given: a short file behind a long one is reported

@@ -1,9 +1,61 @@
 #include "OfflineRenderer.h"
 
-#include <array>
-
 namespace reso::render
 {
+
+namespace
+{
+// Hands the frames the processor makes to the statistics. The frame that is the latest one at the end of a
+// block stands for the block's input samples, as if an editor had read the processor's snapshot then: a frame
+// made and replaced within one block is left out, and a frame still standing adds the block to its time.
+class FrameGatherer
+{
+public:
+    FrameGatherer (ReductionStats* s, int channels)
+        : stats (s)
+        , allChannels ((1u << channels) - 1u)
+    {
+    }
+
+    static void take (void* context, int channel, const FrameReport& report)
+    {
+        auto& self = *static_cast<FrameGatherer*> (context);
+        const unsigned bit = 1u << channel;
+        if (! self.open || (self.channelsIn & bit) != 0) // the first channel of a new frame
+        {
+            self.channelsIn = 0;
+            self.open = self.stats->beginFrame (report.binCount, (float) report.sampleRate);
+        }
+        if (! self.open)
+            return;
+        self.stats->addChannel (report.levelDb, report.reductionDb);
+        self.channelsIn |= bit;
+    }
+
+    // The end of a block with this many input samples.
+    void blockEnded (int inputSamples)
+    {
+        if (stats == nullptr)
+            return;
+        if (open && channelsIn == allChannels)
+        {
+            stats->commitFrame (inputSamples);
+            open = false;
+            channelsIn = 0;
+        }
+        else
+        {
+            stats->extendFrame (inputSamples);
+        }
+    }
+
+private:
+    ReductionStats* stats;
+    unsigned allChannels;
+    bool open = false;       // a frame is being made
+    unsigned channelsIn = 0; // its channels that came already
+};
+} // namespace
 
 juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& latencyOut)
 {
@@ -20,8 +72,10 @@ juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& la
     if (! processor.setBusesLayout (layout))
         return juce::Result::fail ("the processor refused a " + juce::String (channels) + "-channel layout");
 
-    // the processor publishes its analysis only to an open editor: the statistics count as one
-    processor.openEditorCount.store (job.stats != nullptr ? 1 : 0);
+    // the statistics take the frames an open editor would get, as the processor makes them
+    FrameGatherer gatherer (job.stats, channels);
+    if (job.stats != nullptr)
+        processor.observeFrames (&FrameGatherer::take, &gatherer);
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
@@ -37,12 +91,6 @@ juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& la
 
     juce::AudioBuffer<float> buffer (channels, blockSize);
     juce::MidiBuffer midi;
-
-    constexpr int capacity = SnapshotSlot::capacity;
-    std::array<std::vector<float>, 2> levels{ std::vector<float> (capacity), std::vector<float> (capacity) };
-    std::array<std::vector<float>, 2> reductions{ std::vector<float> (capacity), std::vector<float> (capacity) };
-    const float* levelPointers[2] = { levels[0].data(), levels[1].data() };
-    const float* reductionPointers[2] = { reductions[0].data(), reductions[1].data() };
 
     auto result = juce::Result::ok();
     for (juce::int64 position = 0; position < total; position += blockSize)
@@ -71,17 +119,8 @@ juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& la
 
         processor.processBlock (buffer, midi);
 
-        if (job.stats != nullptr && fromInput > 0)
-        {
-            bool complete = true;
-            int bins = 0;
-            float snapshotRate = 0.0f, reference = 0.0f;
-            for (int c = 0; c < channels && complete; ++c)
-                complete = processor.readAnalysisSnapshot (
-                    c, levels[(size_t) c].data(), reductions[(size_t) c].data(), &bins, &snapshotRate, &reference);
-            if (complete)
-                job.stats->addFrame (levelPointers, reductionPointers, channels, bins, snapshotRate, fromInput);
-        }
+        if (fromInput > 0)
+            gatherer.blockEnded (fromInput);
 
         // block sample i is output sample position + i - latency
         const int skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, latency - position);
@@ -105,7 +144,7 @@ juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& la
     }
 
     processor.releaseResources();
-    processor.openEditorCount.store (0);
+    processor.observeFrames (nullptr, nullptr);
 
     if (job.stats != nullptr)
         job.stats->finish();

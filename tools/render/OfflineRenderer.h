@@ -16,7 +16,8 @@ namespace reso::render
 // or stereo), prepareToPlay at the file's rate, then processBlock on host blocks of 512 samples. The latency
 // is compensated: the first N output samples are dropped and N samples of silence are fed after the input,
 // so the output has the input's length and lines up with it sample for sample. When statistics are asked
-// for, the processor's analysis snapshot is read after every block (the renderer counts as an open editor).
+// for, they take the frames the processor would publish to an open editor, straight from the processor; the
+// frame that is the latest at the end of a block stands for the block's input.
 struct RenderJob
 {
     static constexpr int blockSize = 512;

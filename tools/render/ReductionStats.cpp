@@ -37,6 +37,23 @@ juce::String number (double value, int decimals)
         value = 0.0;
     return juce::String (value, decimals);
 }
+
+// sum[k] += r[k] * weight, and cut[k] += weight where bin k is being cut.
+RESO_VECTOR_CLONES void addWeighted (const float* r, double weight, double* sum, double* cut, int bins) noexcept
+{
+    for (int k = 0; k < bins; ++k)
+    {
+        sum[k] += r[k] * weight;
+        cut[k] += r[k] <= ReductionStats::cutThresholdDb ? weight : 0.0;
+    }
+}
+
+// r[k] = min (r[k], reduction[k]): the channels combined by the deeper cut.
+RESO_VECTOR_CLONES void combineDeeper (float* r, const float* reduction, int bins) noexcept
+{
+    for (int k = 0; k < bins; ++k)
+        r[k] = std::min (r[k], reduction[k]);
+}
 } // namespace
 
 void ReductionStats::setUp (int bins, float sampleRate)
@@ -71,6 +88,15 @@ void ReductionStats::setUp (int bins, float sampleRate)
     bandDeepest.assign (bandRanges.size(), 0.0f);
     frameBandChange.assign (bandRanges.size(), 0.0f);
     frameBandDeepest.assign (bandRanges.size(), 0.0f);
+    pendingCombined.assign ((size_t) bins, 0.0f);
+    framesCommitted = 0;
+    bandFirstBin = bins;
+    bandLastBin = -1;
+    for (const auto& range : bandRanges)
+    {
+        bandFirstBin = std::min (bandFirstBin, range.firstBin);
+        bandLastBin = std::max (bandLastBin, range.lastBin);
+    }
     binPower.assign ((size_t) bins, 0.0f);
     binPowerAfter.assign ((size_t) bins, 0.0f);
     lastChannels = 0;
@@ -101,24 +127,35 @@ void ReductionStats::keepAsLastFrame (const float* const* levels, const float* c
     }
 }
 
-// Per band: the change of its power (both channels together) by the cut, and its deepest combined bin.
-void ReductionStats::analyseBands (const float* const* levels, const float* const* reductions, int channels)
+bool ReductionStats::beginFrame (int bins, float sampleRate)
 {
-    if (bandRanges.empty())
-        return;
-    int first = binCount, last = -1;
-    for (const auto& range : bandRanges)
+    if (bins < 3)
+        return false;
+    if (binCount == 0)
+        setUp (bins, sampleRate);
+    if (bins != binCount)
+        return false;
+    std::fill (pendingCombined.begin(), pendingCombined.end(), 0.0f);
+    if (! bandRanges.empty())
     {
-        first = std::min (first, range.firstBin);
-        last = std::max (last, range.lastBin);
+        std::fill (binPower.begin() + bandFirstBin, binPower.begin() + bandLastBin + 1, 0.0f);
+        std::fill (binPowerAfter.begin() + bandFirstBin, binPowerAfter.begin() + bandLastBin + 1, 0.0f);
     }
-    float* before = binPower.data();
-    float* after = binPowerAfter.data();
-    std::fill (before + first, before + last + 1, 0.0f);
-    std::fill (after + first, after + last + 1, 0.0f);
-    for (int c = 0; c < channels; ++c)
-        addBinPowers (levels[c], reductions[c], before, after, first, last);
+    return true;
+}
 
+void ReductionStats::addChannel (const float* levels, const float* reductions)
+{
+    combineDeeper (pendingCombined.data(), reductions, binCount);
+    if (! bandRanges.empty())
+        addBinPowers (levels, reductions, binPower.data(), binPowerAfter.data(), bandFirstBin, bandLastBin);
+}
+
+// Per band: the change of its power (both channels together) by the cut, and its deepest combined bin.
+void ReductionStats::analyseBands()
+{
+    const float* before = binPower.data();
+    const float* after = binPowerAfter.data();
     for (size_t b = 0; b < bandRanges.size(); ++b)
     {
         const auto& range = bandRanges[b];
@@ -135,36 +172,47 @@ void ReductionStats::analyseBands (const float* const* levels, const float* cons
     }
 }
 
+void ReductionStats::commitFrame (double weight)
+{
+    if (binCount == 0 || weight <= 0.0)
+        return;
+    totalWeight += weight;
+    finish(); // the frame before is counted with its weight
+    combined.swap (pendingCombined);
+    combineDeeper (deepest.data(), combined.data(), binCount);
+    analyseBands();
+    lastWeight = weight;
+    ++framesCommitted;
+}
+
+void ReductionStats::extendFrame (double weight)
+{
+    if (framesCommitted == 0 || weight <= 0.0)
+        return;
+    totalWeight += weight;
+    lastWeight += weight;
+}
+
 void ReductionStats::addFrame (
     const float* const* levels, const float* const* reductions, int channels, int bins, float sampleRate, double weight)
 {
     if (bins < 3 || channels < 1 || weight <= 0.0)
         return;
-    if (binCount == 0)
-        setUp (bins, sampleRate);
-    if (bins != binCount)
+    if (binCount != 0 && bins != binCount)
         return;
 
     // a frame read again adds its weight to the last one's, which is counted once the next one comes
-    totalWeight += weight;
-    if (repeatsLastFrame (levels, reductions, channels))
+    if (binCount != 0 && repeatsLastFrame (levels, reductions, channels))
     {
-        lastWeight += weight;
+        extendFrame (weight);
         return;
     }
-    finish();
-
-    for (int k = 0; k < bins; ++k)
-    {
-        float r = 0.0f;
-        for (int c = 0; c < channels; ++c)
-            r = std::min (r, reductions[c][k]);
-        combined[(size_t) k] = r;
-        deepest[(size_t) k] = std::min (deepest[(size_t) k], r);
-    }
-    analyseBands (levels, reductions, channels);
+    if (! beginFrame (bins, sampleRate))
+        return;
+    for (int c = 0; c < channels; ++c)
+        addChannel (levels[c], reductions[c]);
+    commitFrame (weight);
     keepAsLastFrame (levels, reductions, channels);
-    lastWeight = weight;
 }
 
 void ReductionStats::finish()
@@ -173,13 +221,7 @@ void ReductionStats::finish()
         return;
     const double weight = lastWeight;
     lastWeight = 0.0;
-    for (int k = 0; k < binCount; ++k)
-    {
-        const float r = combined[(size_t) k];
-        reductionSum[(size_t) k] += r * weight;
-        if (r <= cutThresholdDb)
-            cutWeight[(size_t) k] += weight;
-    }
+    addWeighted (combined.data(), weight, reductionSum.data(), cutWeight.data(), binCount);
     for (size_t b = 0; b < bandRanges.size(); ++b)
     {
         bandSum[b] += frameBandChange[b] * weight;

@@ -29,6 +29,17 @@ public:
     void addFrame (const float* const* levels, const float* const* reductions, int channels, int bins, float sampleRate,
         double weight);
 
+    // The same, a channel at a time, for a caller that sees the frames as they are made and knows when one is
+    // new: beginFrame, addChannel for every channel, then commitFrame with the time the frame stands for;
+    // extendFrame adds time to the last committed frame. A frame begun and not committed is dropped by the
+    // next beginFrame. beginFrame is false (and the frame is to be left out) when its bin count is not the
+    // first frame's.
+    bool beginFrame (int bins, float sampleRate);
+    void addChannel (const float* levels, const float* reductions);
+    void commitFrame (double weight);
+    void extendFrame (double weight);
+    bool hasFrame() const noexcept { return framesCommitted > 0; }
+
     // Ends the file: the last frame's weight is counted. The results below leave it out until then.
     void finish();
 
@@ -77,14 +88,16 @@ private:
     void setUp (int bins, float sampleRate);
     bool repeatsLastFrame (const float* const* levels, const float* const* reductions, int channels) const;
     void keepAsLastFrame (const float* const* levels, const float* const* reductions, int channels);
-    void analyseBands (const float* const* levels, const float* const* reductions, int channels);
+    void analyseBands();
 
     bool bandsWanted = true;
     int binCount = 0;
     float rate = 0.0f;
     double totalWeight = 0.0;
     std::vector<double> reductionSum, cutWeight;
-    std::vector<float> deepest, combined;
+    std::vector<float> deepest, combined, pendingCombined; // pending: the frame begun, not yet committed
+    int framesCommitted = 0;
+    int bandFirstBin = 0, bandLastBin = -1; // the bins the bands cover
     std::vector<BandRange> bandRanges;
     std::vector<double> bandSum, bandCutWeight;
     std::vector<float> bandDeepest;

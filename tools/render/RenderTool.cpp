@@ -4,6 +4,7 @@
 #include "DemoSignal.h"
 #include "PresetSource.h"
 #include "SpectrumPlot.h"
+#include "ThreadTimes.h"
 
 #include "base/SafeWrite.h"
 #include "processor/Parameters.h"
@@ -376,6 +377,7 @@ struct BatchResult
     int code = exitFileProblem;
     juce::String message; // why it failed
     double elapsed = 0.0, duration = 0.0;
+    double jobWall = 0.0, running = 0.0, waitingForCore = 0.0; // the whole job on its worker's thread
 };
 
 BatchResult renderBatchJob (const CommandLine& command, const BatchJob& job, const ToolEnvironment& env)
@@ -402,7 +404,7 @@ BatchResult renderBatchJob (const CommandLine& command, const BatchJob& job, con
     one.plot = job.output.withFileExtension ("png");
 
     std::ostringstream notes, messages;
-    ToolEnvironment fileEnv{ notes, messages, false, env.workingFolder, env.shouldStop };
+    ToolEnvironment fileEnv{ notes, messages, false, env.workingFolder, env.shouldStop, nullptr };
     RenderOutcome outcome;
     const double startMs = juce::Time::getMillisecondCounterHiRes();
     result.code = render (one, fileEnv, &outcome);
@@ -447,7 +449,13 @@ int batchCommand (const CommandLine& command, ToolEnvironment& env)
                     break;
                 i = nextJob++;
             }
+            const auto timesBefore = ThreadTimes::now();
+            const double wallBefore = juce::Time::getMillisecondCounterHiRes();
             auto result = renderBatchJob (command, jobs[i], env);
+            const auto timesAfter = ThreadTimes::now();
+            result.jobWall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+            result.running = timesAfter.running - timesBefore.running;
+            result.waitingForCore = timesAfter.waitingForCore - timesBefore.waitingForCore;
             {
                 std::lock_guard<std::mutex> guard (lock);
                 stopping = stopping || result.code == exitInterrupted;
@@ -463,6 +471,7 @@ int batchCommand (const CommandLine& command, ToolEnvironment& env)
         ended.notify_one();
     };
 
+    const double batchStart = juce::Time::getMillisecondCounterHiRes();
     std::vector<std::thread> workers;
     for (int w = 0; w < workerCount; ++w)
         workers.emplace_back (work);
@@ -518,6 +527,20 @@ int batchCommand (const CommandLine& command, ToolEnvironment& env)
     }
     for (auto& worker : workers)
         worker.join();
+
+    if (env.batchTimes != nullptr)
+    {
+        auto& times = *env.batchTimes;
+        times = {};
+        times.batchWall = (juce::Time::getMillisecondCounterHiRes() - batchStart) / 1000.0;
+        for (const auto& result : results)
+        {
+            times.jobsWall += result.jobWall;
+            times.jobsRunning += result.running;
+            times.jobsWaitingForCore += result.waitingForCore;
+        }
+        times.files = (int) jobs.size();
+    }
 
     // a stop request that came between two files interrupts the batch as well
     const int notReached = (int) jobs.size() - rendered - failed - interrupted;

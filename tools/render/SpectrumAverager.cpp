@@ -1,10 +1,22 @@
 #include "SpectrumAverager.h"
 
+#include "engine/VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace reso::render
 {
+
+namespace
+{
+// sum[k] += |re[k] + i im[k]|^2, in double precision.
+RESO_VECTOR_CLONES void addPowers (const float* re, const float* im, double* sum, int bins) noexcept
+{
+    for (int k = 0; k < bins; ++k)
+        sum[k] += (double) re[k] * re[k] + (double) im[k] * im[k];
+}
+} // namespace
 
 int SpectrumAverager::frameSizeFor (double sampleRate)
 {
@@ -66,8 +78,7 @@ void SpectrumAverager::analyseFrame (int start)
     for (const auto& samples : ring)
     {
         fft.forwardWindowed (samples.data(), start, window.data(), re.data(), im.data());
-        for (size_t k = 0; k < powerSum.size(); ++k)
-            powerSum[k] += (double) re[k] * re[k] + (double) im[k] * im[k];
+        addPowers (re.data(), im.data(), powerSum.data(), (int) powerSum.size());
     }
     ++frameCount;
 }
