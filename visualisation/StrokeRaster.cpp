@@ -6,51 +6,6 @@
 namespace reso::scene
 {
 
-namespace
-{
-// One row of a segment's pixels, in the segment's frame: along it s = sc + ux X, across it q = qc - uy X for
-// the pixel centre X.
-struct RowLine
-{
-    float sc, qc, ux, uy, length, h;
-};
-
-// Covers pixels x0..x1 of one row with a segment: the distance from the centre line, or from the end point
-// beyond a round end, gives the coverage (the overlap of a one-pixel box with the stroke); a flat end cuts
-// it off over one pixel; before a joined start nothing (the previous segment's end disc covers it). Written
-// without branches per pixel (selects and a max), so the loop runs as a vector loop. A pixel keeps the
-// largest coverage any segment gave it. True when any pixel was covered.
-template <bool flatStart, bool flatEnd, bool joinedStart>
-bool coverRow (std::uint8_t* row, int x0, int x1, const RowLine l) noexcept
-{
-    int touched = 0;
-    for (int x = x0; x <= x1; ++x)
-    {
-        const float cx = (float) x + 0.5f;
-        const float s = l.sc + l.ux * cx, q = l.qc - l.uy * cx;
-        // beyond a round end: the distance along the line past it (s < 0 and s > length never meet)
-        float e = 0.0f;
-        if constexpr (! flatStart)
-            e = s < 0.0f ? s : e;
-        if constexpr (! flatEnd)
-            e = s > l.length ? s - l.length : e;
-        const float d = std::sqrt (e * e + q * q); // |q| exactly when e is 0
-        float c = std::min (d + 0.5f, l.h) - std::max (d - 0.5f, -l.h);
-        if constexpr (flatStart)
-            c *= std::clamp (s + 0.5f, 0.0f, 1.0f);
-        if constexpr (flatEnd)
-            c *= std::clamp (l.length - s + 0.5f, 0.0f, 1.0f);
-        if constexpr (joinedStart)
-            c = s < 0.0f ? 0.0f : c;
-        const int covered = c > 0.0f ? 1 : 0;
-        const int level = covered != 0 ? (int) std::min (255.0f, c * 255.0f + 0.5f) : 0;
-        row[x] = (std::uint8_t) std::max ((int) row[x], level);
-        touched |= covered;
-    }
-    return touched != 0;
-}
-} // namespace
-
 void StrokeRaster::begin (juce::Image& image, float newScale, float originX, float originY)
 {
     jassert (image.getFormat() == juce::Image::RGB);
@@ -191,13 +146,33 @@ void StrokeRaster::coverSegment (P a, P b, float h, bool flatStart, bool flatEnd
             continue;
 
         auto* row = coverage.data() + (size_t) y * (size_t) width;
-        const RowLine line { sc, qc, ux, uy, length, h };
-        const bool touched = flatStart ? (flatEnd ? coverRow<true, true, false> (row, x0, x1, line)
-                                                  : coverRow<true, false, false> (row, x0, x1, line))
-                             : joinedStart ? (flatEnd ? coverRow<false, true, true> (row, x0, x1, line)
-                                                      : coverRow<false, false, true> (row, x0, x1, line))
-                                           : (flatEnd ? coverRow<false, true, false> (row, x0, x1, line)
-                                                      : coverRow<false, false, false> (row, x0, x1, line));
+        bool touched = false;
+        for (int x = x0; x <= x1; ++x)
+        {
+            const float cx = (float) x + 0.5f;
+            const float s = sc + ux * cx, q = qc - uy * cx;
+            float d;
+            if (s < 0.0f && ! flatStart)
+            {
+                if (joinedStart)
+                    continue;
+                d = std::sqrt (s * s + q * q);
+            }
+            else if (s > length && ! flatEnd)
+                d = std::sqrt ((s - length) * (s - length) + q * q);
+            else
+                d = std::abs (q);
+            float c = std::min (d + 0.5f, h) - std::max (d - 0.5f, -h);
+            if (flatStart)
+                c *= std::clamp (s + 0.5f, 0.0f, 1.0f);
+            if (flatEnd)
+                c *= std::clamp (length - s + 0.5f, 0.0f, 1.0f);
+            if (c <= 0.0f)
+                continue;
+            const auto level = (std::uint8_t) std::min (255.0f, c * 255.0f + 0.5f);
+            row[x] = std::max (row[x], level);
+            touched = true;
+        }
         if (! touched)
             continue;
         spanStart[(size_t) y] = std::min (spanStart[(size_t) y], x0);
