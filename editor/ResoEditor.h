@@ -26,7 +26,7 @@ class ResoProcessor;
 
 // The plug-in's editor. Every panel is laid out once on the 1000 x 560 design surface (Content), which is
 // scaled as a whole to the window's width; the window keeps the 1000 : 560 ratio between 750 and 2000
-// pixels wide. The editor wires the panels to each other and to the processor and runs one 60 Hz tick.
+// pixels wide. The editor wires the panels to each other and to the processor and runs one tick for them.
 // It holds only a reference to the processor; history and A/B slots live there and outlive the editor.
 // Message thread only.
 class ResoEditor : public juce::AudioProcessorEditor,
