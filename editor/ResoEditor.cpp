@@ -119,12 +119,14 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     // Escape reaches the editor when it has the focus (a click on a panel gives it)
     setWantsKeyboardFocus (true);
 
+    addMouseListener (&mouseWaker, true);
     startTimerHz (tickHz);
 }
 
 ResoEditor::~ResoEditor()
 {
     stopTimer();
+    removeMouseListener (&mouseWaker);
     valueEntry.close (false);
     tooltips.reset();
     overlays.reset();
@@ -339,10 +341,10 @@ void ResoEditor::handleStripHit (int hit)
 void ResoEditor::timerCallback()
 {
     overlays->tick();
-    rail->tick();
-    lowProtect->tick();
+    bool moved = rail->tick();
+    moved = lowProtect->tick() || moved;
     refreshStrip();
-    strip->tick();
+    moved = strip->tick() || moved;
     if (gear->isVisible())
         gear->refresh();
 
@@ -354,17 +356,36 @@ void ResoEditor::timerCallback()
     }
 
     followRenderer();
-    updateHints();
+    moved = updateHints() || moved;
+
+    // nothing moved for a while: the panels only look for a change, at restingHz
+    quietTicks = moved ? 0 : quietTicks + 1;
+    const bool rest = quietTicks >= restAfterTicks;
+    if (rest != tickResting)
+    {
+        tickResting = rest;
+        startTimerHz (rest ? restingHz : tickHz);
+    }
+}
+
+void ResoEditor::wakeTicks()
+{
+    quietTicks = 0;
+    if (tickResting)
+    {
+        tickResting = false;
+        startTimerHz (tickHz);
+    }
 }
 
 // The switch is process-wide: an editor follows a change made in another editor's menu on its next tick.
-void ResoEditor::updateHints()
+bool ResoEditor::updateHints()
 {
     const bool on = tesmar::ui::hintswitch::isShowHints();
     hintLine->setShowing (on);
     if (on)
         hintLine->setRegion (hoveredHintRegion());
-    hintLine->tick();
+    return hintLine->tick();
 }
 
 ui::hints::Region ResoEditor::hoveredHintRegion() const

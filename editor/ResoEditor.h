@@ -26,7 +26,7 @@ class ResoProcessor;
 
 // The plug-in's editor. Every panel is laid out once on the 1000 x 560 design surface (Content), which is
 // scaled as a whole to the window's width; the window keeps the 1000 : 560 ratio between 750 and 2000
-// pixels wide. The editor wires the panels to each other and to the processor and runs one 60 Hz tick.
+// pixels wide. The editor wires the panels to each other and to the processor and runs one tick for them.
 // It holds only a reference to the processor; history and A/B slots live there and outlive the editor.
 // Message thread only.
 class ResoEditor : public juce::AudioProcessorEditor,
@@ -35,7 +35,9 @@ class ResoEditor : public juce::AudioProcessorEditor,
 public:
     static constexpr std::uint32_t accentColour = 0xFFFFBE26;
     static constexpr std::uint32_t backgroundColour = 0xFF16171A;
-    static constexpr int tickHz = 60;
+    // The panels' timer: 60 Hz while something moves, restingHz once nothing has for restAfterTicks ticks;
+    // a mouse event anywhere over the editor wakes it at once, a parameter change within 1/restingHz s.
+    static constexpr int tickHz = 60, restingHz = 20, restAfterTicks = 30;
     static constexpr int tooltipDelayMs = 700;
 
     // Strip click codes.
@@ -115,13 +117,30 @@ public:
     ui::hints::Region hoveredHintRegion() const;
     tesmar::ui::TesmarResizeCorner* getResizeCorner() noexcept { return corner.get(); }
     EditorOverlays& getOverlays() noexcept { return *overlays; }
+    // True while the panels' timer runs at restingHz.
+    bool isTickResting() const noexcept { return tickResting; }
 
 private:
+    // Wakes the resting timer on any mouse event over the editor or its children.
+    struct MouseWaker : juce::MouseListener
+    {
+        explicit MouseWaker (ResoEditor& e) : editor (e) {}
+        void mouseMove (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseEnter (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseExit (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseDown (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseDrag (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseUp (const juce::MouseEvent&) override { editor.wakeTicks(); }
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { editor.wakeTicks(); }
+        ResoEditor& editor;
+    };
+
+    void wakeTicks();
     void timerCallback() override;
     void replaceResizeCorner();
     void followRenderer();
     void deleteCurrentPreset();
-    void updateHints();
+    bool updateHints(); // true when the status line repainted
 
     ResoProcessor& processor;
     tesmar::ui::TesmarLookAndFeel lookAndFeel;
@@ -142,6 +161,9 @@ private:
     std::unique_ptr<EditorOverlays> overlays;
 
     int lastEditorCount = -1;
+    MouseWaker mouseWaker { *this };
+    int quietTicks = 0;
+    bool tickResting = false;
 
     static std::atomic<int> processEditorCount;
 

@@ -15,7 +15,8 @@ namespace reso::ui
 // lamps. Faders drag (Shift or Ctrl for fine), step with the wheel, reset to their default with Alt-click or
 // a right-click, and open the typed entry on a double-click; switches and lamps act on the press. Every
 // edit is one complete change gesture, a drag from its first movement to the release. The panel polls the
-// parameters in its tick (the editor's 60 Hz timer) and paints through named layers. Message thread only.
+// parameters in its tick (the editor's timer: 60 Hz, 20 Hz at rest) and paints through named layers. Message
+// thread only.
 class RailPanel : public juce::Component
 {
 public:

@@ -266,6 +266,29 @@ TEST_F (Editor, CountsOpenEditorsPerInstanceAndProcess)
     EXPECT_EQ (ResoEditor::editorsInProcess(), before);
 }
 
+// With nothing moving the panels' timer rests; a parameter changed by the host (no mouse involved) still shows
+// on the rail and wakes the timer, which rests again once the rail has settled.
+TEST_F (Editor, PanelsTimerRestsAndAParameterChangeWakesIt)
+{
+    tesmar::ui::motion::setReduceMotion (true); // no easing to wait for
+    auto editor = open();
+    const auto waitUntil = [] (auto&& condition) {
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+        while (! condition() && juce::Time::getMillisecondCounter() < end)
+            pump (10);
+        return condition();
+    };
+    ASSERT_TRUE (waitUntil ([&] { return editor->isTickResting(); }));
+
+    auto& rail = editor->getRail();
+    auto& mix = rail.parameter (ui::chrome::mix);
+    const float wanted = mix.getValue() > 0.5f ? 0.25f : 0.75f;
+    mix.setValueNotifyingHost (wanted);
+    EXPECT_TRUE (waitUntil ([&] { return ! editor->isTickResting(); }));
+    EXPECT_FLOAT_EQ (rail.model().faderValues[ui::chrome::mix], mix.getValue());
+    EXPECT_TRUE (waitUntil ([&] { return editor->isTickResting(); }));
+}
+
 // Opening and closing the editor while the host's audio thread runs leaves nothing behind: no count, no
 // listener, no change notice into a deleted editor (the sanitizer build would see a use after free).
 TEST_F (Editor, OpensAndClosesTwentyTimesWhileAudioRuns)
