@@ -21,18 +21,18 @@ const std::array<Hint, regionCount> rows{ {
         "CLICK TO HEAR B \xc2\xb7 THE FIRST CLICK COPIES A INTO IT" },
     { Region::copySlot, "A>B: PUTS THE CURRENT VALUES INTO BOTH SLOTS", "CLICK" },
     { Region::settings, "SETTINGS: SAVE AS, DELETE, QUICKSTART, LATENCY", "CLICK TO OPEN \xc2\xb7 ESCAPE CLOSES" },
-    { Region::depth, "DEPTH: HOW DEEP RESONANCES ARE CUT", FADER_GESTURES },
-    { Region::sharpness, "SHARPNESS: HOW NARROW EACH CUT IS", FADER_GESTURES },
-    { Region::selectivity, "SELECTIVITY: HOW FAR A PEAK MUST STAND OUT TO BE CUT", FADER_GESTURES },
-    { Region::attack, "ATTACK: HOW FAST A CUT CLOSES IN", FADER_GESTURES },
-    { Region::release, "RELEASE: HOW FAST A CUT LETS GO", FADER_GESTURES },
-    { Region::mix, "MIX: PROCESSED AGAINST DRY", FADER_GESTURES },
-    { Region::trim, "TRIM: OUTPUT LEVEL", FADER_GESTURES },
-    { Region::mode, "MODE: SOFT OR HARD CUTS", "CLICK A SIDE TO CHOOSE" },
-    { Region::stereo, "STEREO: LINKED, LEFT AND RIGHT APART, OR MID AND SIDE", "CLICK ONE TO CHOOSE" },
-    { Region::quality, "QUALITY: FINER ANALYSIS FOR MORE LATENCY", "CLICK ONE TO CHOOSE" },
-    { Region::delta, "DELTA: PLAYS ONLY WHAT IS REMOVED", "CLICK TO SWITCH" },
-    { Region::bypass, "BYPASS: ORVEL OFF, SAME LATENCY", "CLICK TO SWITCH" },
+    { rail (chrome::depth), "DEPTH: HOW DEEP RESONANCES ARE CUT", FADER_GESTURES },
+    { rail (chrome::sharpness), "SHARPNESS: HOW NARROW EACH CUT IS", FADER_GESTURES },
+    { rail (chrome::selectivity), "SELECTIVITY: HOW FAR A PEAK MUST STAND OUT TO BE CUT", FADER_GESTURES },
+    { rail (chrome::attack), "ATTACK: HOW FAST A CUT CLOSES IN", FADER_GESTURES },
+    { rail (chrome::release), "RELEASE: HOW FAST A CUT LETS GO", FADER_GESTURES },
+    { rail (chrome::mix), "MIX: PROCESSED AGAINST DRY", FADER_GESTURES },
+    { rail (chrome::trim), "TRIM: OUTPUT LEVEL", FADER_GESTURES },
+    { rail (chrome::mode), "MODE: SOFT OR HARD CUTS", "CLICK A SIDE TO CHOOSE" },
+    { rail (chrome::stereo), "STEREO: LINKED, LEFT AND RIGHT APART, OR MID AND SIDE", "CLICK ONE TO CHOOSE" },
+    { rail (chrome::quality), "QUALITY: FINER ANALYSIS FOR MORE LATENCY", "CLICK ONE TO CHOOSE" },
+    { rail (chrome::delta), "DELTA: PLAYS ONLY WHAT IS REMOVED", "CLICK TO SWITCH" },
+    { rail (chrome::bypass), "BYPASS: ORVEL OFF, SAME LATENCY", "CLICK TO SWITCH" },
     { Region::lowProtect, "LOW PROTECT: STEADY LOWS BELOW IT ARE KEPT \xc2\xb7 OFF AT THE BOTTOM", FADER_GESTURES },
     { Region::bandHandle, "BAND: CUT MORE OR LESS HERE",
         "DRAG ACROSS FOR FREQUENCY, UP OR DOWN FOR GAIN, SHIFT OR CTRL FINE \xc2\xb7 WHEEL FOR Q \xc2\xb7 "
@@ -78,8 +78,7 @@ Region forStrip (int hit) noexcept { return hit >= 0 && hit <= (int) Region::set
 
 Region forRail (int control) noexcept
 {
-    constexpr int controls = (int) Region::bypass - (int) Region::depth + 1;
-    return control >= 0 && control < controls ? (Region) ((int) Region::depth + control) : Region::none;
+    return control >= 0 && control < chrome::ctlCount ? rail ((chrome::Ctl) control) : Region::none;
 }
 
 } // namespace reso::ui::hints

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "panels/RailModel.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -21,19 +23,9 @@ enum class Region : int
     slotB,
     copySlot,
     settings,
-    // the rail, in the order of its controls
-    depth,
-    sharpness,
-    selectivity,
-    attack,
-    release,
-    mix,
-    trim,
-    mode,
-    stereo,
-    quality,
-    delta,
-    bypass,
+    // the rail: one region per control, in the rail's own order (rail (chrome::depth) .. rail (chrome::bypass))
+    railFirst,
+    railLast = railFirst + chrome::ctlCount - 1,
     // under the history view
     lowProtect,
     // the history view
@@ -48,6 +40,9 @@ enum class Region : int
 };
 
 inline constexpr int regionCount = (int) Region::helpButton + 1;
+
+// The region of one of the rail's controls.
+constexpr Region rail (chrome::Ctl control) noexcept { return (Region) ((int) Region::railFirst + (int) control); }
 
 // One row of the table: what the region is and does, and how it is worked.
 struct Hint

@@ -15,6 +15,8 @@ using namespace reso;
 using test::pump;
 using test::pumpUntil;
 using ui::hints::Region;
+namespace hints = reso::ui::hints;
+namespace chrome = reso::ui::chrome;
 
 // Editors on a fresh per-user folder; the hint switch and reduced motion start as a new user has them.
 class HintsInEditor : public ::testing::Test
@@ -110,10 +112,11 @@ INSTANTIATE_TEST_SUITE_P (Controls, HoverExplains,
         HoverCase{ "undo_with_nothing_to_undo", strip, [] (ResoEditor&) { return fixed (202, 20); }, Region::undo },
         HoverCase{ "preset_field", strip, [] (ResoEditor&) { return fixed (500, 20); }, Region::presetField },
         HoverCase{ "copy_slot", strip, [] (ResoEditor&) { return fixed (905, 20); }, Region::copySlot },
-        HoverCase{ "depth_fader", rail, [] (ResoEditor&) { return fixed (856, 161); }, Region::depth },
-        HoverCase{ "release_fader", rail, [] (ResoEditor&) { return fixed (917, 339); }, Region::release },
-        HoverCase{ "mode_switch", rail, [] (ResoEditor&) { return fixed (930, 419); }, Region::mode },
-        HoverCase{ "bypass_lamp", rail, [] (ResoEditor&) { return fixed (915, 520); }, Region::bypass },
+        HoverCase{ "depth_fader", rail, [] (ResoEditor&) { return fixed (856, 161); }, hints::rail (chrome::depth) },
+        HoverCase{
+            "release_fader", rail, [] (ResoEditor&) { return fixed (917, 339); }, hints::rail (chrome::release) },
+        HoverCase{ "mode_switch", rail, [] (ResoEditor&) { return fixed (930, 419); }, hints::rail (chrome::mode) },
+        HoverCase{ "bypass_lamp", rail, [] (ResoEditor&) { return fixed (915, 520); }, hints::rail (chrome::bypass) },
         HoverCase{ "low_protect", lowProtect, [] (ResoEditor&) { return fixed (340, 527); }, Region::lowProtect },
         HoverCase{ "band_handle", view, [] (ResoEditor& e) { return bandHandle (e, 2); }, Region::bandHandle },
         HoverCase{ "band_type_word", view, typeWord, Region::bandType },
@@ -131,7 +134,7 @@ TEST_F (HintsInEditor, NothingIsExplainedUnderAnOpenPanel)
 {
     ResoEditor editor (*processor);
     hover (editor.getRail(), { 856, 161 });
-    ASSERT_EQ (editor.hoveredHintRegion(), Region::depth);
+    ASSERT_EQ (editor.hoveredHintRegion(), hints::rail (chrome::depth));
     editor.showBrowser();
     EXPECT_EQ (editor.hoveredHintRegion(), Region::none);
     editor.hideOverlays();
@@ -145,7 +148,7 @@ TEST_F (HintsInEditor, TheSwitchActsAtOnceInEveryOpenEditorAndIsStored)
     ResoProcessor secondProcessor;
     ResoEditor second (secondProcessor);
     hover (second.getRail(), { 856, 161 });
-    ASSERT_TRUE (pumpUntil ([&] { return second.getHintLine().shownRegion() == Region::depth; }));
+    ASSERT_TRUE (pumpUntil ([&] { return second.getHintLine().shownRegion() == hints::rail (chrome::depth); }));
 
     auto& menu = first.getOverlays().getMainMenu();
     first.getOverlays().toggleMainMenu();
@@ -163,7 +166,7 @@ TEST_F (HintsInEditor, TheSwitchActsAtOnceInEveryOpenEditorAndIsStored)
 
     test::click (menu, menu.boundsOf (tesmar::ui::menu::RowKind::showHints).getCentre());
     ASSERT_TRUE (pumpUntil ([&] { return second.getHintLine().isVisible() && third.getHintLine().isVisible(); }));
-    EXPECT_TRUE (pumpUntil ([&] { return second.getHintLine().shownRegion() == Region::depth; }))
+    EXPECT_TRUE (pumpUntil ([&] { return second.getHintLine().shownRegion() == hints::rail (chrome::depth); }))
         << "the pointer is still over DEPTH";
 }
 

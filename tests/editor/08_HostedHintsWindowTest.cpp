@@ -8,6 +8,8 @@ namespace
 {
 using namespace reso::test;
 using reso::ui::hints::Region;
+namespace hints = reso::ui::hints;
+namespace chrome = reso::ui::chrome;
 
 constexpr juce::uint32 editorBackground = 0xFF16171A, tooltipFill = 0xFF131417, cardFill = 0xFF202228;
 const juce::Rectangle<int> lineArea{ 16, 549, 900, 11 };
@@ -111,8 +113,8 @@ TEST_P (HintsAtWidth, TheLineExplainsTheFaderTheSwitchAndTheBandHandle)
     ASSERT_EQ (session.resizeTo (width, (width * 1120 + 1000) / 2000).getWidth(), width);
 
     // the DEPTH fader, the MODE switch and the third band's handle (1 kHz, 0 dB)
-    const HoverCase cases[] = { { "fader", 856, 161, Region::depth }, { "switch", 930, 419, Region::mode },
-        { "band", 361, 106, Region::bandHandle } };
+    const HoverCase cases[] = { { "fader", 856, 161, hints::rail (chrome::depth) },
+        { "switch", 930, 419, hints::rail (chrome::mode) }, { "band", 361, 106, Region::bandHandle } };
     for (const auto& c : cases)
     {
         session.moveTo (c.x, c.y);

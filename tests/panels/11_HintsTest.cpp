@@ -144,12 +144,13 @@ const std::vector<const char*> faderWords{ "DRAG", "SHIFT OR CTRL", "WHEEL", "DO
     "RIGHT-CLICK" };
 
 INSTANTIATE_TEST_SUITE_P (Controls, NamesItsGestures,
-    ::testing::Values (GestureCase{ Region::depth, faderWords }, GestureCase{ Region::selectivity, faderWords },
-        GestureCase{ Region::trim, faderWords }, GestureCase{ Region::lowProtect, faderWords },
+    ::testing::Values (GestureCase{ hints::rail (chrome::depth), faderWords },
+        GestureCase{ hints::rail (chrome::selectivity), faderWords },
+        GestureCase{ hints::rail (chrome::trim), faderWords }, GestureCase{ Region::lowProtect, faderWords },
         GestureCase{ Region::bandHandle, { "DRAG", "GAIN", "FREQUENCY", "WHEEL FOR Q", "DOUBLE-CLICK", "ALT-CLICK" } },
         GestureCase{ Region::focusLow, { "DRAG", "EDGE", "WHEEL", "DOUBLE-CLICK", "RIGHT-CLICK" } },
         GestureCase{ Region::focusHigh, { "DRAG", "EDGE", "WHEEL", "DOUBLE-CLICK", "RIGHT-CLICK" } },
-        GestureCase{ Region::mode, { "CLICK" } }, GestureCase{ Region::bandType, { "CLICK" } },
+        GestureCase{ hints::rail (chrome::mode), { "CLICK" } }, GestureCase{ Region::bandType, { "CLICK" } },
         GestureCase{ Region::helpButton, { "ESCAPE" } }));
 
 //==============================================================================
@@ -173,16 +174,16 @@ protected:
 TEST_F (HintLineFade, FadesInOverAControlAndOutAfterIt)
 {
     EXPECT_TRUE (line.isVisible());
-    line.setRegion (Region::depth);
+    line.setRegion (hints::rail (chrome::depth));
     line.tick();
     EXPECT_NEAR (line.opacity(), 0.22f, 1e-6f);
     EXPECT_GT (ticksUntil (1.0f), 5);
-    EXPECT_EQ (line.shownRegion(), Region::depth);
+    EXPECT_EQ (line.shownRegion(), hints::rail (chrome::depth));
 
     line.setRegion (Region::none);
     line.tick();
     EXPECT_LT (line.opacity(), 1.0f);
-    EXPECT_EQ (line.shownRegion(), Region::depth) << "the text stays while it fades";
+    EXPECT_EQ (line.shownRegion(), hints::rail (chrome::depth)) << "the text stays while it fades";
     EXPECT_GT (ticksUntil (0.0f), 5);
     EXPECT_EQ (line.shownRegion(), Region::none);
     EXPECT_TRUE (line.layers().nodes.empty());
@@ -191,11 +192,11 @@ TEST_F (HintLineFade, FadesInOverAControlAndOutAfterIt)
 
 TEST_F (HintLineFade, MovingToTheNextControlSwapsTheTextWithoutAFade)
 {
-    line.setRegion (Region::depth);
+    line.setRegion (hints::rail (chrome::depth));
     ticksUntil (1.0f);
-    line.setRegion (Region::mix);
+    line.setRegion (hints::rail (chrome::mix));
     line.tick();
-    EXPECT_EQ (line.shownRegion(), Region::mix);
+    EXPECT_EQ (line.shownRegion(), hints::rail (chrome::mix));
     EXPECT_EQ (line.opacity(), 1.0f);
 }
 
@@ -212,12 +213,12 @@ TEST_F (HintLineFade, ReducedMotionShowsAndHidesAtOnce)
 
 TEST_F (HintLineFade, OffHidesTheLineAndIgnoresTheRegion)
 {
-    line.setRegion (Region::depth);
+    line.setRegion (hints::rail (chrome::depth));
     ticksUntil (1.0f);
     line.setShowing (false);
     EXPECT_FALSE (line.isVisible());
     EXPECT_TRUE (line.layers().nodes.empty());
-    line.setRegion (Region::mix);
+    line.setRegion (hints::rail (chrome::mix));
     EXPECT_FALSE (line.tick());
     EXPECT_TRUE (line.layers().nodes.empty());
 
