@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace reso::render
 {
@@ -99,32 +98,7 @@ void ReductionStats::setUp (int bins, float sampleRate)
     }
     binPower.assign ((size_t) bins, 0.0f);
     binPowerAfter.assign ((size_t) bins, 0.0f);
-    lastChannels = 0;
     lastWeight = 0.0;
-}
-
-bool ReductionStats::repeatsLastFrame (const float* const* levels, const float* const* reductions, int channels) const
-{
-    if (channels != lastChannels)
-        return false;
-    const size_t bytes = (size_t) binCount * sizeof (float);
-    for (int c = 0; c < channels; ++c)
-        if (std::memcmp (levels[c], lastLevels.data() + (size_t) c * (size_t) binCount, bytes) != 0
-            || std::memcmp (reductions[c], lastReductions.data() + (size_t) c * (size_t) binCount, bytes) != 0)
-            return false;
-    return true;
-}
-
-void ReductionStats::keepAsLastFrame (const float* const* levels, const float* const* reductions, int channels)
-{
-    lastChannels = channels;
-    lastLevels.resize ((size_t) channels * (size_t) binCount);
-    lastReductions.resize (lastLevels.size());
-    for (int c = 0; c < channels; ++c)
-    {
-        std::copy (levels[c], levels[c] + binCount, lastLevels.begin() + (ptrdiff_t) c * binCount);
-        std::copy (reductions[c], reductions[c] + binCount, lastReductions.begin() + (ptrdiff_t) c * binCount);
-    }
 }
 
 bool ReductionStats::beginFrame (int bins, float sampleRate)
@@ -191,28 +165,6 @@ void ReductionStats::extendFrame (double weight)
         return;
     totalWeight += weight;
     lastWeight += weight;
-}
-
-void ReductionStats::addFrame (
-    const float* const* levels, const float* const* reductions, int channels, int bins, float sampleRate, double weight)
-{
-    if (bins < 3 || channels < 1 || weight <= 0.0)
-        return;
-    if (binCount != 0 && bins != binCount)
-        return;
-
-    // a frame read again adds its weight to the last one's, which is counted once the next one comes
-    if (binCount != 0 && repeatsLastFrame (levels, reductions, channels))
-    {
-        extendFrame (weight);
-        return;
-    }
-    if (! beginFrame (bins, sampleRate))
-        return;
-    for (int c = 0; c < channels; ++c)
-        addChannel (levels[c], reductions[c]);
-    commitFrame (weight);
-    keepAsLastFrame (levels, reductions, channels);
 }
 
 void ReductionStats::finish()

@@ -22,18 +22,11 @@ public:
     void gatherBands (bool wanted) noexcept { bandsWanted = wanted; }
     bool gathersBands() const noexcept { return bandsWanted; }
 
-    // levels[c], reductions[c]: bins values each for channel c (levels in dB with any offset, reductions in
-    // dB <= 0); bin k lies at k * sampleRate / ((bins - 1) * 2) Hz. Frames with another bin count than the
-    // first are ignored. A frame equal to the one before (a snapshot read again before the next one came)
-    // adds its weight to that one's without being analysed again.
-    void addFrame (const float* const* levels, const float* const* reductions, int channels, int bins, float sampleRate,
-        double weight);
-
-    // The same, a channel at a time, for a caller that sees the frames as they are made and knows when one is
-    // new: beginFrame, addChannel for every channel, then commitFrame with the time the frame stands for;
-    // extendFrame adds time to the last committed frame. A frame begun and not committed is dropped by the
-    // next beginFrame. beginFrame is false (and the frame is to be left out) when its bin count is not the
-    // first frame's.
+    // Frames come a channel at a time, from a caller that sees them as they are made and knows when one is new:
+    // beginFrame, addChannel for every channel (levels in dB with any offset, reductions in dB <= 0, bin k at
+    // k * sampleRate / ((bins - 1) * 2) Hz), then commitFrame with the time the frame stands for; extendFrame
+    // adds time to the last committed frame. A frame begun and not committed is dropped by the next beginFrame.
+    // beginFrame is false (and the frame is to be left out) when its bin count is not the first frame's.
     bool beginFrame (int bins, float sampleRate);
     void addChannel (const float* levels, const float* reductions);
     void commitFrame (double weight);
@@ -86,8 +79,6 @@ private:
     };
 
     void setUp (int bins, float sampleRate);
-    bool repeatsLastFrame (const float* const* levels, const float* const* reductions, int channels) const;
-    void keepAsLastFrame (const float* const* levels, const float* const* reductions, int channels);
     void analyseBands();
 
     bool bandsWanted = true;
@@ -103,9 +94,7 @@ private:
     std::vector<float> bandDeepest;
 
     // the last frame analysed (channel after channel) and what it gave per band
-    int lastChannels = 0;
     double lastWeight = 0.0; // of the last frame, not yet counted
-    std::vector<float> lastLevels, lastReductions;
     std::vector<float> frameBandChange, frameBandDeepest;
     std::vector<float> binPower, binPowerAfter; // per bin, channels summed: before and after the cut
 };
