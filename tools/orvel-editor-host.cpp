@@ -25,7 +25,6 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
-#include <functional>
 #include <iostream>
 
 namespace
@@ -174,33 +173,15 @@ int main (int argc, char** argv)
             return 1;
         }
 
-        // The loop's work runs from a timer inside the message loop, which sleeps until the next event:
-        // polling the queue (the framework's timed dispatch loop sleeps 1 ms at a time) would wake this
-        // thread a thousand times a second and count towards the editor's cost.
-        struct Loop : juce::Timer
-        {
-            std::function<bool()> step;   // false: done
-            std::function<void()> finish; // runs inside the loop, so the editor's closing messages still run
-            void timerCallback() override
-            {
-                if (! step())
-                {
-                    stopTimer();
-                    finish();
-                    juce::MessageManager::getInstance()->stopDispatchLoop();
-                }
-            }
-        } loop;
-
+        auto* mm = juce::MessageManager::getInstance();
         const auto started = juce::Time::getMillisecondCounterHiRes();
         bool announced = false, resized = requestWidth == 0;
         juce::Rectangle<int> lastBounds;
         double cpuFrom = -1.0, processCpuFrom = 0.0, measuredFrom = 0.0, elapsed = 0.0;
-        double cpu = 0.0, process = 0.0;
 
-        loop.step = [&] {
-            if (quitRequested.load() || ! host.topLevelWindow()->isVisible())
-                return false;
+        while (! quitRequested.load() && host.topLevelWindow()->isVisible())
+        {
+            mm->runDispatchLoopUntil (20);
             elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
             if (cpuFrom < 0.0 && elapsed >= cpuFromSeconds)
             {
@@ -225,22 +206,12 @@ int main (int argc, char** argv)
                 std::cout << "editor " << bounds.getWidth() << "x" << bounds.getHeight() << std::endl;
             }
             if (seconds > 0.0 && elapsed >= seconds)
-                return false;
-            return true;
-        };
-        loop.finish = [&] {
-            if (cpuFrom >= 0.0)
-            {
-                cpu = threadCpuMs() - cpuFrom;
-                process = processCpuMs() - processCpuFrom;
-            }
-            host.close();
-        };
-        loop.startTimer (20);
-        juce::MessageManager::getInstance()->runDispatchLoop();
+                break;
+        }
 
         if (reportCpu && cpuFrom >= 0.0)
         {
+            const double cpu = threadCpuMs() - cpuFrom, process = processCpuMs() - processCpuFrom;
             const double span = elapsed - measuredFrom;
             std::cout << "message thread cpu " << juce::String (cpu, 1) << " ms in " << juce::String (span, 1)
                       << " s (" << juce::String (cpu / (span * 10.0), 1) << " % of a core)" << std::endl;
