@@ -1,3 +1,4 @@
+#include "support/CaseNames.h"
 #include "support/ProcessorHelpers.h"
 #include "support/Signals.h"
 
@@ -86,34 +87,29 @@ TEST_P (GoldenRender, MatchesTheStoredRender)
     EXPECT_LT (10.0 * std::log10 (errorEnergy / referenceEnergy + 1e-30), -90.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Renders, GoldenRender,
-    ::testing::Values (GoldenCase { "mono-normal-default", 1, [] (reso::ResoProcessor&) {} },
-                       GoldenCase { "mono-low-latency-hard-deep", 1,
-                                    [] (reso::ResoProcessor& p) {
-                                        setPlain (p, "quality", 0.0f);
-                                        setPlain (p, "mode", 1.0f);
-                                        setPlain (p, "depth", 0.8f);
-                                        setPlain (p, "sharpness", 0.8f);
-                                        setPlain (p, "b4_gain", 6.0f);
-                                        p.prepareToPlay (rate, 700);
-                                    } },
-                       GoldenCase { "mono-high-focus-lowprotect-off", 1,
-                                    [] (reso::ResoProcessor& p) {
-                                        setPlain (p, "quality", 2.0f);
-                                        setPlain (p, "focus_low", 150.0f);
-                                        setPlain (p, "focus_high", 9000.0f);
-                                        setPlain (p, "low_protect", 40.0f);
-                                        setPlain (p, "attack", 10.0f);
-                                        setPlain (p, "release", 500.0f);
-                                        p.prepareToPlay (rate, 700);
-                                    } }),
-    [] (const ::testing::TestParamInfo<GoldenCase>& param) {
-        std::string n = param.param.name;
-        for (auto& ch : n)
-            if (ch == '-')
-                ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P (Renders, GoldenRender,
+    ::testing::Values (GoldenCase{ "mono-normal-default", 1, [] (reso::ResoProcessor&) {} },
+        GoldenCase{ "mono-low-latency-hard-deep", 1,
+            [] (reso::ResoProcessor& p)
+            {
+                setPlain (p, "quality", 0.0f);
+                setPlain (p, "mode", 1.0f);
+                setPlain (p, "depth", 0.8f);
+                setPlain (p, "sharpness", 0.8f);
+                setPlain (p, "b4_gain", 6.0f);
+                p.prepareToPlay (rate, 700);
+            } },
+        GoldenCase{ "mono-high-focus-lowprotect-off", 1,
+            [] (reso::ResoProcessor& p)
+            {
+                setPlain (p, "quality", 2.0f);
+                setPlain (p, "focus_low", 150.0f);
+                setPlain (p, "focus_high", 9000.0f);
+                setPlain (p, "low_protect", 40.0f);
+                setPlain (p, "attack", 10.0f);
+                setPlain (p, "release", 500.0f);
+                p.prepareToPlay (rate, 700);
+            } }),
+    reso::test::CaseName{});
 
 } // namespace

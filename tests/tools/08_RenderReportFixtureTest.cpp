@@ -1,5 +1,6 @@
 #include "RenderToolHarness.h"
 
+#include "support/CaseNames.h"
 #include "support/Signals.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -124,13 +125,6 @@ INSTANTIATE_TEST_SUITE_P (Renders, RenderReportFixture,
         ReportCase{ "mono-96k-high-hard", 96000.0, 1, 2.0, { "quality=HIGH", "mode=HARD" } },
         // shorter than one spectrum frame: the averager's zero-padded frame, and few statistics frames
         ReportCase{ "stereo-48k-short", 48000.0, 2, 0.08, {} }),
-    [] (const ::testing::TestParamInfo<ReportCase>& param)
-    {
-        std::string n = param.param.name;
-        for (auto& ch : n)
-            if (ch == '-')
-                ch = '_';
-        return n;
-    });
+    reso::test::CaseName{});
 
 } // namespace
