@@ -94,6 +94,25 @@ void StrokeRaster::cover (const P* p, int count, float halfWidth)
         coverSegment (p[i], p[i + 1], halfWidth, i == 0, i + 2 == count, i > 0);
 }
 
+namespace
+{
+// Coverage of a pixel at distance d from the centre line of a stroke of half width h, as a level 0..255: the
+// overlap of a one-pixel box across the line with the stroke, min (d + 1/2, h) - max (d - 1/2, -h), which for
+// d >= 0 is h + 1/2 - d held between 0 and min (1, 2h), times 255.
+struct Levels
+{
+    float atZero, top; // the level at d = 0 before the hold, the highest level
+
+    explicit Levels (float h)
+        : atZero ((h + 0.5f) * 255.0f)
+        , top (std::min (1.0f, 2.0f * h) * 255.0f)
+    {
+    }
+
+    float at (float d) const noexcept { return std::clamp (atZero - 255.0f * d, 0.0f, top); }
+};
+} // namespace
+
 void StrokeRaster::coverSegment (P a, P b, float h, bool flatStart, bool flatEnd, bool joinedStart)
 {
     const float dx = b.x - a.x, dy = b.y - a.y;
@@ -112,10 +131,16 @@ void StrokeRaster::coverSegment (P a, P b, float h, bool flatStart, bool flatEnd
 
     const float top = std::min (a.y, b.y) - reach, bottom = std::max (a.y, b.y) + reach;
     const float left = std::min (a.x, b.x) - reach, right = std::max (a.x, b.x) + reach;
+    if (right < 0.0f || left > (float) width)
+        return;
     const int y0 = std::max (0, (int) std::ceil (top - 0.5f)),
               y1 = std::min (height - 1, (int) std::floor (bottom - 0.5f));
     if (y0 > y1)
         return;
+    const Levels levels (h);
+    // an inner segment (joined start, round end: most of a polyline) has no flat end to weigh and no start disc
+    const bool inner = joinedStart && ! flatStart && ! flatEnd;
+    int firstRow = height, lastRow = -1;
     for (int y = y0; y <= y1; ++y)
     {
         const float cy = (float) y + 0.5f;
@@ -146,40 +171,50 @@ void StrokeRaster::coverSegment (P a, P b, float h, bool flatStart, bool flatEnd
             continue;
 
         auto* row = coverage.data() + (size_t) y * (size_t) width;
-        bool touched = false;
-        for (int x = x0; x <= x1; ++x)
+        if (inner)
         {
-            const float cx = (float) x + 0.5f;
-            const float s = sc + ux * cx, q = qc - uy * cx;
-            float d;
-            if (s < 0.0f && ! flatStart)
+            // the span holds s >= 0 only: across the line before the segment's end, the end disc after it
+            for (int x = x0; x <= x1; ++x)
             {
-                if (joinedStart)
-                    continue;
-                d = std::sqrt (s * s + q * q);
+                const float cx = (float) x + 0.5f;
+                const float s = sc + ux * cx, q = qc - uy * cx;
+                const float past = std::max (s - length, 0.0f);
+                const int level = (int) (levels.at (std::sqrt (past * past + q * q)) + 0.5f);
+                row[x] = (std::uint8_t) std::max ((int) row[x], level);
             }
-            else if (s > length && ! flatEnd)
-                d = std::sqrt ((s - length) * (s - length) + q * q);
-            else
-                d = std::abs (q);
-            float c = std::min (d + 0.5f, h) - std::max (d - 0.5f, -h);
-            if (flatStart)
-                c *= std::clamp (s + 0.5f, 0.0f, 1.0f);
-            if (flatEnd)
-                c *= std::clamp (length - s + 0.5f, 0.0f, 1.0f);
-            if (c <= 0.0f)
-                continue;
-            const auto level = (std::uint8_t) std::min (255.0f, c * 255.0f + 0.5f);
-            row[x] = std::max (row[x], level);
-            touched = true;
         }
-        if (! touched)
-            continue;
+        else
+        {
+            for (int x = x0; x <= x1; ++x)
+            {
+                const float cx = (float) x + 0.5f;
+                const float s = sc + ux * cx, q = qc - uy * cx;
+                float d;
+                if (s < 0.0f && ! flatStart)
+                {
+                    if (joinedStart)
+                        continue;
+                    d = std::sqrt (s * s + q * q);
+                }
+                else if (s > length && ! flatEnd)
+                    d = std::sqrt ((s - length) * (s - length) + q * q);
+                else
+                    d = std::abs (q);
+                float level = levels.at (d);
+                if (flatStart)
+                    level *= std::clamp (s + 0.5f, 0.0f, 1.0f);
+                if (flatEnd)
+                    level *= std::clamp (length - s + 0.5f, 0.0f, 1.0f);
+                row[x] = (std::uint8_t) std::max ((int) row[x], (int) (level + 0.5f));
+            }
+        }
         spanStart[(size_t) y] = std::min (spanStart[(size_t) y], x0);
         spanEnd[(size_t) y] = std::max (spanEnd[(size_t) y], x1 + 1);
-        rowFirst = std::min (rowFirst, y);
-        rowLast = std::max (rowLast, y);
+        firstRow = std::min (firstRow, y);
+        lastRow = y;
     }
+    rowFirst = std::min (rowFirst, firstRow);
+    rowLast = std::max (rowLast, lastRow);
 }
 
 void StrokeRaster::blend (std::uint32_t rgb, float opacity)
