@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace reso::scene
 {
 
@@ -38,6 +40,13 @@ public:
     // Draws a frame off screen into a new image of round(700 scale) x round(500 scale) pixels whose pixel
     // (0, 0) is scene point (12, 48); false when nothing could be drawn.
     virtual bool renderToImage (const ufuk::Frame& frame, float scale, juce::Image& image) = 0;
+
+    // Draws over each frame in the view: onto the renderer's opaque RGB picture at the pixel scale, with the
+    // view's top left at the given pixel of it.
+    using Overlay = std::function<void (juce::Image& rgb, float scale, juce::Point<int> viewCorner)>;
+    // Takes the overlay into the renderer's own picture of the view; false when this renderer leaves it to
+    // be painted over the view (then it keeps none).
+    virtual bool takeOverlay (Overlay) { return false; }
 };
 
 } // namespace reso::scene

@@ -105,6 +105,10 @@ void SceneRendererSoft::drawPicture()
                 (size_t) picture.getWidth() * (size_t) from.pixelStride);
     }
     drawNodes (picture, pictureScale, (float) pictureOrigin.x, (float) pictureOrigin.y, *submitted);
+    if (drawOverlay)
+        drawOverlay (picture, pictureScale,
+            { juce::roundToInt (12.0f * pictureScale) - pictureOrigin.x,
+                juce::roundToInt (48.0f * pictureScale) - pictureOrigin.y });
     pictureCurrent = true;
     ++drawnFrames;
 }

@@ -14,7 +14,8 @@ namespace reso::scene
 // (StrokeRaster), everything else (texts, rects, closed paths) with juce::Graphics. Once the view has been
 // painted, a new frame is drawn when it is asked to be shown, into the second of two pictures, and only the
 // rectangle where it differs from the one shown before is repainted (none when nothing differs). A paint
-// copies the picture; a paint without a new frame in between (a hover, an overlay) only copies it again.
+// copies the picture; a paint without a new frame in between (a hover) only copies it again. The view's
+// overlay (its furniture) is drawn into the picture with each frame, so a paint writes the window once.
 class SceneRendererSoft final : public SceneRenderer
 {
 public:
@@ -36,6 +37,13 @@ public:
     void paint (juce::Graphics& g) override;
     // False when the scale gives no pixel (zero, negative or not a number).
     bool renderToImage (const ufuk::Frame& frame, float scale, juce::Image& image) override;
+    // Drawn into the picture after each frame's nodes (not into renderToImage's images).
+    bool takeOverlay (Overlay overlay) override
+    {
+        drawOverlay = std::move (overlay);
+        pictureCurrent = false;
+        return true;
+    }
 
     // Frames drawn into the picture (a diagnostic: paints without a new frame do not draw one).
     int framesDrawn() const noexcept { return drawnFrames; }
@@ -54,6 +62,7 @@ private:
     const ufuk::Frame* submitted = nullptr;
     ScenePainter painter;
     StrokeRaster raster;
+    Overlay drawOverlay;
 
     juce::Image picture, shown, background; // RGB, the view's rectangle at the device's pixels
     float pictureScale = 0.0f;

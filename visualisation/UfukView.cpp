@@ -139,6 +139,8 @@ void UfukView::selectRenderer (bool forceSoftware)
         renderer = std::move (software);
     }
 
+    furniture.setDrawnByView (renderer->takeOverlay (
+        [this] (juce::Image& rgb, float scale, juce::Point<int> corner) { furniture.drawOnto (rgb, scale, corner); }));
     log ("renderer: " + renderer->describe());
     // drawing in the component covers it whole, so the editor need not paint the background under it
     setOpaque (renderer->paintsInComponent());
@@ -276,10 +278,7 @@ void UfukView::tick (double dt)
     previousBypassFade = state.bypassFade;
     builder.build (state, frame, layersToBuild);
 
-    renderer->submit (frame);
-    frameSubmitted = true;
-    renderer->requestRepaint();
-
+    // the furniture before the frame is shown: a renderer that draws it into its picture takes it from there
     const bool jump = tesmar::ui::motion::isReduceMotion() || tesmar::ui::motion::isMotionStill (this);
     bool eased = false;
     for (auto& handle : focusHandles)
@@ -307,8 +306,15 @@ void UfukView::tick (double dt)
         overlayDirty = false;
     }
 
+    renderer->submit (frame);
+    frameSubmitted = true;
+    renderer->requestRepaint();
+
     ++frameCounter;
-    repaint();
+    // a renderer with the furniture in its picture has asked for what changed; the band marker is painted
+    // over it
+    if (! furniture.isDrawnByView() || showsBandMarker())
+        repaint();
     tickSeconds = (nowMs() - started) / 1000.0;
 }
 
@@ -373,9 +379,16 @@ void UfukView::paintOverChildren (juce::Graphics&)
     pacer.noteWork (tickSeconds + (nowMs() - paintStarted) / 1000.0);
 }
 
+int UfukView::markedBand() const noexcept
+{
+    return draggedBand >= 0 ? draggedBand : (hoveredBand != selectedBand ? hoveredBand : -1);
+}
+
+bool UfukView::showsBandMarker() const noexcept { return markedBand() >= 0; }
+
 void UfukView::paintBandMarker (juce::Graphics& g)
 {
-    const int band = draggedBand >= 0 ? draggedBand : (hoveredBand != selectedBand ? hoveredBand : -1);
+    const int band = markedBand();
     if (band < 0 || ! (model.state.bandFrequency[(size_t) band] > 0.0))
         return;
     const auto at = gestures::bandHandle (model.state.bandFrequency[(size_t) band], model.state.bandCurve[(size_t) band]);

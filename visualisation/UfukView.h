@@ -128,6 +128,9 @@ private:
     void selectRenderer (bool forceSoftware);
     bool updateCurve (bool force);
     void paintBandMarker (juce::Graphics& g);
+    // The band whose marker is painted over the scene (dragged, or hovered and not the selected one); -1 for none.
+    int markedBand() const noexcept;
+    bool showsBandMarker() const noexcept;
     void endDrags();
     void selectBand (int band);
     juce::RangedAudioParameter& focusParameter (int handle) const noexcept;

@@ -162,14 +162,57 @@ void WellFurnitureLayer::rebuild (const OverlayModel& model)
     list = furniture::build (model);
     ++rebuilds;
     pictureCurrent = false;
+    if (! byView)
+        repaint();
+}
+
+void WellFurnitureLayer::setDrawnByView (bool drawnByView)
+{
+    if (byView == drawnByView)
+        return;
+    byView = drawnByView;
     repaint();
 }
 
 void WellFurnitureLayer::paint (juce::Graphics& g)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (! (scale > 0.0f) || ! std::isfinite (scale))
+    if (byView)
         return;
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! preparePicture (scale))
+        return;
+
+    // pixel for pixel: whole-pixel translations of the picture's pieces
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    for (const auto& [piece, at] : pieces)
+        g.drawImageTransformed (piece, juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale));
+}
+
+void WellFurnitureLayer::drawOnto (juce::Image& rgb, float scale, juce::Point<int> corner)
+{
+    if (! preparePicture (scale))
+        return;
+    jassert (rgb.getFormat() == juce::Image::RGB);
+    const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to (rgb, juce::Image::BitmapData::readWrite);
+    // the framework's own blend of a premultiplied pixel, as when the layer paints itself over the view
+    for (const auto& run : runs)
+    {
+        const int y = run.y + corner.y;
+        const int x0 = std::max (run.x0 + corner.x, 0), x1 = std::min (run.x1 + corner.x, rgb.getWidth());
+        if (y < 0 || y >= rgb.getHeight() || x0 >= x1)
+            continue;
+        const auto* source = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (run.y));
+        auto* line = to.getLinePointer (y);
+        for (int x = x0; x < x1; ++x)
+            reinterpret_cast<juce::PixelRGB*> (line + x * to.pixelStride)->blend (source[x - corner.x]);
+    }
+}
+
+bool WellFurnitureLayer::preparePicture (float scale)
+{
+    if (! (scale > 0.0f) || ! std::isfinite (scale))
+        return false;
     const int width = std::max (1, juce::roundToInt ((float) getWidth() * scale));
     const int height = std::max (1, juce::roundToInt ((float) getHeight() * scale));
     if (scale != pictureScale || picture.getWidth() != width || picture.getHeight() != height)
@@ -234,14 +277,29 @@ void WellFurnitureLayer::paint (juce::Graphics& g)
         tiles.consolidate(); // runs of the same width in rows below each other become one
         for (const auto& run : tiles)
             pieces.emplace_back (picture.getClippedImage (run), run.getPosition());
+
+        // and pixel by pixel, for a view that takes the furniture into its own picture
+        runs.clear();
+        for (int y = 0; y < height; ++y)
+        {
+            const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+            for (int x = 0; x < width;)
+            {
+                if (line[x].getAlpha() == 0)
+                {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < width && line[x].getAlpha() != 0)
+                    ++x;
+                runs.push_back ({ y, start, x });
+            }
+        }
         pictureCurrent = true;
         ++pictures;
     }
-
-    // pixel for pixel: whole-pixel translations of the picture's pieces
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    for (const auto& [piece, at] : pieces)
-        g.drawImageTransformed (piece, juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale));
+    return true;
 }
 
 } // namespace reso::ui

@@ -62,7 +62,9 @@ tesmar::ui::LayerList build (const OverlayModel& model);
 // the view's frame. A child of the view covering it and transparent to the mouse. It is drawn into a
 // picture at the device's pixels only when the view says something it shows has changed (or the pixel
 // scale changes); a paint copies just the tiles of that picture that hold something, so the view's frames
-// do not blend a whole transparent picture over the scene.
+// do not blend a whole transparent picture over the scene. A view that draws its scene into a picture of
+// its own takes the furniture into it instead (drawOnto): the layer then paints nothing itself, and the
+// window's image is written once per frame.
 class WellFurnitureLayer : public juce::Component
 {
 public:
@@ -82,7 +84,22 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // True: the view draws the furniture into its own picture (drawOnto), so the layer neither paints nor
+    // asks for a repaint when rebuilt.
+    void setDrawnByView (bool drawnByView);
+    bool isDrawnByView() const noexcept { return byView; }
+    // Blends the furniture at the pixel scale onto an opaque RGB picture whose pixel `corner` is this
+    // layer's top left: only the runs of pixels that hold something.
+    void drawOnto (juce::Image& rgb, float scale, juce::Point<int> corner);
+
 private:
+    // The picture, its tiles and runs at the pixel scale; false for a scale that gives no pixel.
+    bool preparePicture (float scale);
+
+    struct Run
+    {
+        int y, x0, x1; // pixels [x0, x1) of row y hold something
+    };
     tesmar::ui::LayerList list;
     OverlayModel shown;
     int rebuilds = 0, pictures = 0;
@@ -95,6 +112,8 @@ private:
     bool pictureCurrent = false;
     juce::RectangleList<int> tiles;                                // where the picture holds something
     std::vector<std::pair<juce::Image, juce::Point<int>>> pieces; // those tiles, merged along rows
+    std::vector<Run> runs;                                        // the pixels that hold something
+    bool byView = false;
 };
 
 } // namespace reso::ui

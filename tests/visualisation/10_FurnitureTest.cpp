@@ -314,4 +314,70 @@ TEST (WellFurnitureLayer, PaintsItsLayersOverTheViewAndIgnoresTheMouse)
     EXPECT_NE (image.getPixelAt (30 - 12, 500 - 48).getARGB(), 0xFFEDE9E1u) << "the badge went with the rebuild";
 }
 
+// A view that draws its scene into a picture of its own takes the furniture into it: the same pixels as the
+// layer painting itself over that picture, at the pixel scale and wherever the layer's corner falls.
+class FurnitureInThePicture : public ::testing::TestWithParam<std::tuple<float, juce::Point<int>>>
+{
+};
+
+TEST_P (FurnitureInThePicture, GivesThePixelsTheLayerPaints)
+{
+    const auto [scale, corner] = GetParam();
+    ui::WellFurnitureLayer layer;
+    layer.setBounds (0, 0, 700, 500);
+    ui::OverlayModel model;
+    model.delta = true;
+    model.peak = 7.5;
+    model.activeFocusHandle = 0;
+    model.hover = 1.0;
+    layer.rebuild (model);
+
+    // a scene under it that is not one colour, so every blended level shows
+    const int width = juce::roundToInt (700.0f * scale) + 6, height = juce::roundToInt (500.0f * scale) + 6;
+    juce::Image scene (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+    {
+        const juce::Image::BitmapData pixels (scene, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.setPixelColour (
+                    x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 3), (juce::uint8) (x ^ y)));
+    }
+
+    auto painted = scene.convertedToFormat (juce::Image::ARGB);
+    {
+        juce::Graphics g (painted);
+        g.addTransform (juce::AffineTransform::scale (scale).translated ((float) corner.x, (float) corner.y));
+        layer.paint (g);
+    }
+    auto drawn = scene.createCopy();
+    layer.setDrawnByView (true);
+    layer.drawOnto (drawn, scale, corner);
+    EXPECT_EQ (layer.picturesDrawn(), 1) << "one picture for both";
+
+    int differing = 0, blended = 0;
+    const juce::Image::BitmapData p (painted, juce::Image::BitmapData::readOnly),
+        d (drawn, juce::Image::BitmapData::readOnly), s (scene, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto a = p.getPixelColour (x, y), b = d.getPixelColour (x, y);
+            differing += a.getRed() != b.getRed() || a.getGreen() != b.getGreen() || a.getBlue() != b.getBlue();
+            blended += b != s.getPixelColour (x, y);
+        }
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (blended * 50, width * height) << "the furniture is there";
+
+    // drawn by the view, the layer paints nothing of its own
+    auto untouched = scene.convertedToFormat (juce::Image::ARGB);
+    {
+        juce::Graphics g (untouched);
+        layer.paint (g);
+    }
+    EXPECT_EQ (untouched.getPixelAt (30 - 12, 500 - 48), scene.getPixelAt (30 - 12, 500 - 48));
+}
+
+INSTANTIATE_TEST_SUITE_P (ScalesAndCorners, FurnitureInThePicture,
+    ::testing::Values (std::tuple (1.0f, juce::Point<int> (0, 0)), std::tuple (1.5f, juce::Point<int> (0, 0)),
+        std::tuple (2.0f, juce::Point<int> (3, 2)), std::tuple (1.0f, juce::Point<int> (-4, -3))));
+
 } // namespace
