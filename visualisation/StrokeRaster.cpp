@@ -173,12 +173,34 @@ void StrokeRaster::coverSegment (P a, P b, float h, bool flatStart, bool flatEnd
         auto* row = coverage.data() + (size_t) y * (size_t) width;
         if (inner)
         {
-            // the span holds s >= 0 only: across the line before the segment's end, the end disc after it
+            // the span holds s >= 0 only: across the line up to the segment's end (columns [bodyFrom,
+            // bodyTo]), the end disc past it
+            int bodyFrom = x0, bodyTo = x1;
+            if (std::abs (ux) > 1.0e-6f)
+            {
+                const float end = (length - sc) * invUx - 0.5f; // the column whose centre is at s = length
+                if (ux > 0.0f)
+                    bodyTo = std::min (x1, (int) std::floor (end));
+                else
+                    bodyFrom = std::max (x0, (int) std::ceil (end));
+            }
+            else if (sc > length)
+                bodyTo = x0 - 1;
+            for (int x = std::max (x0, bodyFrom); x <= std::min (x1, bodyTo); ++x)
+            {
+                const float q = qc - uy * ((float) x + 0.5f);
+                const int level = (int) (levels.at (std::abs (q)) + 0.5f);
+                row[x] = (std::uint8_t) std::max ((int) row[x], level);
+            }
             for (int x = x0; x <= x1; ++x)
             {
+                if (x == bodyFrom && bodyFrom <= bodyTo)
+                {
+                    x = bodyTo;
+                    continue;
+                }
                 const float cx = (float) x + 0.5f;
-                const float s = sc + ux * cx, q = qc - uy * cx;
-                const float past = std::max (s - length, 0.0f);
+                const float past = sc + ux * cx - length, q = qc - uy * cx;
                 const int level = (int) (levels.at (std::sqrt (past * past + q * q)) + 0.5f);
                 row[x] = (std::uint8_t) std::max ((int) row[x], level);
             }

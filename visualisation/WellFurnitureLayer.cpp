@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace reso::ui
 {
@@ -223,24 +224,37 @@ bool WellFurnitureLayer::preparePicture (float scale)
 
     if (! pictureCurrent)
     {
-        picture = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        // the frame's inner shadow is a blur: made once per pixel scale, then only copied
+        if (shadow.isNull() || scale != shadowScale)
+        {
+            shadowScale = scale;
+            shadow = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (700.0f * scale)),
+                                  std::max (1, juce::roundToInt (500.0f * scale)), true);
+            juce::Graphics s (shadow);
+            s.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f).scaled (scale));
+            juce::Path frame;
+            frame.addRectangle (12.0f, 48.0f, 700.0f, 500.0f);
+            tesmar::detail::drawInnerShadow (s, frame, juce::Colours::black.withAlpha (0.6f), 6.0f, 0.0f, 2.0f);
+        }
+        if (picture.getWidth() != width || picture.getHeight() != height)
+            picture = juce::Image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+        if (shadow.getBounds() == picture.getBounds())
+        {
+            // the shadow over a clear picture is the shadow: copied row by row
+            const juce::Image::BitmapData from (shadow, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < height; ++y)
+                std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) width * (size_t) to.pixelStride);
+        }
+        else
+        {
+            picture.clear (picture.getBounds());
+            juce::Graphics p (picture);
+            p.drawImageAt (shadow, 0, 0);
+        }
         {
             juce::Graphics p (picture);
             p.addTransform (juce::AffineTransform::scale (scale));
-
-            // the frame's inner shadow is a blur: made once per pixel scale, then only copied
-            if (shadow.isNull() || scale != shadowScale)
-            {
-                shadowScale = scale;
-                shadow = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (700.0f * scale)),
-                                      std::max (1, juce::roundToInt (500.0f * scale)), true);
-                juce::Graphics s (shadow);
-                s.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f).scaled (scale));
-                juce::Path frame;
-                frame.addRectangle (12.0f, 48.0f, 700.0f, 500.0f);
-                tesmar::detail::drawInnerShadow (s, frame, juce::Colours::black.withAlpha (0.6f), 6.0f, 0.0f, 2.0f);
-            }
-            p.drawImageTransformed (shadow, juce::AffineTransform::scale (1.0f / scale));
             p.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f));
             tesmar::ui::paintLayers (p, list);
         }
