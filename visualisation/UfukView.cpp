@@ -94,7 +94,7 @@ void UfukView::attach (juce::Component& owningEditor, bool forceSoftware)
     pacer.reset();
     throttled = resting = false;
     frameCounter = 0;
-    startTimerHz (tickHz);
+    startTimerHz (tickRate());
     updateRendererArea();
 }
 
@@ -113,6 +113,11 @@ void UfukView::detach()
 bool UfukView::rendererPaintsInComponent() const noexcept
 {
     return renderer == nullptr || renderer->paintsInComponent();
+}
+
+int UfukView::tickRate() const noexcept
+{
+    return std::min (tickHz, FramePacer::framesPerSecond (rendererPaintsInComponent(), frameRateCap));
 }
 
 void UfukView::selectRenderer (bool forceSoftware)
@@ -184,7 +189,7 @@ void UfukView::timerCallback()
     {
         throttled = false;
         resting = false;
-        startTimerHz (tickHz);
+        startTimerHz (tickRate());
         // a renderer that starts again whenever the window shows again gets its full time again
         if (renderer != nullptr && ! renderer->isReady())
             readiness.restart();
@@ -211,8 +216,11 @@ void UfukView::timerCallback()
     if (resting)
     {
         resting = false;
-        startTimerHz (tickHz);
+        startTimerHz (tickRate());
     }
+    // the timer runs at the frame rate (a renderer or a cap that changes it is followed here)
+    if (getTimerInterval() != std::max (1, 1000 / tickRate()))
+        startTimerHz (tickRate());
     const double dt = pacer.take (now / 1000.0, FramePacer::framesPerSecond (rendererPaintsInComponent(), frameRateCap));
     if (dt > 0.0)
         tick (dt);

@@ -38,6 +38,9 @@ class UfukView : public juce::Component,
 {
 public:
     static constexpr int tickHz = 60, hiddenHz = 4, restingHz = 20;
+    // The timer's rate while drawing: the frame rate (30 Hz in software, 60 on the GPU, lower under a cap),
+    // at most tickHz.
+    int tickRate() const noexcept;
     static constexpr int initialSelectedBand = 3;
 
     using RendererFactory = std::function<std::unique_ptr<scene::SceneRenderer>()>;
