@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace reso::scene
 {
 
@@ -35,7 +39,8 @@ void StrokeRaster::end()
 void StrokeRaster::stroke (const ufuk::Point* points, int count, float strokeWidth, std::uint32_t rgb, float opacity,
     bool dashed, float dash, float gap)
 {
-    if (pixels == nullptr || count < 2 || ! (strokeWidth > 0.0f) || ! (opacity > 0.0f))
+    // (an opacity that rounds to no level leaves every pixel as it is)
+    if (pixels == nullptr || count < 2 || ! (strokeWidth > 0.0f) || ! (opacity >= 0.5f / 255.0f))
         return;
     mapped.resize ((size_t) count);
     for (int i = 0; i < count; ++i)
@@ -141,6 +146,50 @@ void StrokeRaster::coverSegment (P a, P b, float h, bool flatStart, bool flatEnd
     // an inner segment (joined start, round end: most of a polyline) has no flat end to weigh and no start disc
     const bool inner = joinedStart && ! flatStart && ! flatEnd;
     int firstRow = height, lastRow = -1;
+
+#if defined(__SSE2__)
+    // a short inner segment (a ridge's, a few pixels long) whose box is at most eight columns wide: eight
+    // pixels of each row at once, with no span to find and no loop that ends at a different column on
+    // every row; a pixel of the box outside the stroke gets no coverage from the same formula
+    const int boxLeft = std::max (0, (int) std::ceil (left - 0.5f)),
+              boxRight = std::min (width - 1, (int) std::floor (right - 0.5f));
+    if (inner && boxRight - boxLeft < 8 && boxLeft + 8 <= width)
+    {
+        if (boxLeft > boxRight)
+            return;
+        const __m128 centres0 = _mm_add_ps (_mm_set1_ps ((float) boxLeft), _mm_setr_ps (0.5f, 1.5f, 2.5f, 3.5f));
+        const __m128 centres1 = _mm_add_ps (centres0, _mm_set1_ps (4.0f));
+        const __m128 vux = _mm_set1_ps (ux), vuy = _mm_set1_ps (uy), vlength = _mm_set1_ps (length);
+        const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps (0.5f), full = _mm_set1_ps (255.0f);
+        const __m128 atZero = _mm_set1_ps (levels.atZero), highest = _mm_set1_ps (levels.top);
+        const auto levelsAt = [&] (__m128 sc, __m128 qc, __m128 cx)
+        {
+            const __m128 s = _mm_add_ps (sc, _mm_mul_ps (vux, cx)), q = _mm_sub_ps (qc, _mm_mul_ps (vuy, cx));
+            const __m128 past = _mm_max_ps (_mm_sub_ps (s, vlength), zero);
+            const __m128 d = _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (past, past), _mm_mul_ps (q, q)));
+            const __m128 level = _mm_min_ps (_mm_max_ps (_mm_sub_ps (atZero, _mm_mul_ps (full, d)), zero), highest);
+            // before the segment's start is the previous segment's end disc
+            return _mm_and_si128 (
+                _mm_cvttps_epi32 (_mm_add_ps (level, half)), _mm_castps_si128 (_mm_cmpge_ps (s, zero)));
+        };
+        for (int y = y0; y <= y1; ++y)
+        {
+            const float cy = (float) y + 0.5f;
+            const __m128 sc = _mm_set1_ps (-a.x * ux + (cy - a.y) * uy);
+            const __m128 qc = _mm_set1_ps (a.x * uy + (cy - a.y) * ux);
+            const __m128i words = _mm_packs_epi32 (levelsAt (sc, qc, centres0), levelsAt (sc, qc, centres1));
+            auto* at = coverage.data() + (size_t) y * (size_t) width + (size_t) boxLeft;
+            const __m128i was = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (at));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (at), _mm_max_epu8 (was, _mm_packus_epi16 (words, words)));
+            spanStart[(size_t) y] = std::min (spanStart[(size_t) y], boxLeft);
+            spanEnd[(size_t) y] = std::max (spanEnd[(size_t) y], boxRight + 1);
+        }
+        rowFirst = std::min (rowFirst, y0);
+        rowLast = std::max (rowLast, y1);
+        return;
+    }
+#endif
+
     for (int y = y0; y <= y1; ++y)
     {
         const float cy = (float) y + 0.5f;
