@@ -11,6 +11,7 @@
 #include "visualisation/SceneRendererGL.h"
 #include "visualisation/SceneRendererSoft.h"
 #include "visualisation/ViewParameters.h"
+#include "visualisation/WellFurnitureLayer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -164,13 +165,19 @@ void stepAndBuild (benchmark::State& state)
 }
 
 // The software path's whole frame on the message thread, as the view runs it with the editor at a width of
-// 1000 x scale: one model step and scene build, the submit, the frame drawn into the view's picture and the
-// picture copied into the editor's window image. With the benchmark programme and with silence (a silent
+// 1000 x scale: one model step and scene build, the submit, the frame and the view's furniture drawn into the
+// view's picture and the picture copied into the editor's window image. With the benchmark programme and with silence (a silent
 // view that has come to rest draws no frames at all; this is what a frame of it costs while it scrolls).
 void softwareFrame (benchmark::State& state, float scale, bool silent)
 {
     ViewPipeline view (silent);
     reso::scene::SceneRendererSoft renderer;
+    // the view's furniture, drawn into the picture with each frame as the view has it
+    reso::ui::WellFurnitureLayer furniture;
+    furniture.setBounds (0, 0, 700, 500);
+    furniture.rebuild ({});
+    furniture.setDrawnByView (renderer.takeOverlay (
+        [&furniture] (juce::Image& rgb, float s, juce::Point<int> corner) { furniture.drawOnto (rgb, s, corner); }));
     juce::Image editor (juce::Image::ARGB, (int) std::lround (1000.0f * scale), (int) std::lround (560.0f * scale), true,
                         juce::SoftwareImageType());
     timeFrames (state, [] {},
