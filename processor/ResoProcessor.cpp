@@ -100,6 +100,7 @@ ResoProcessor::ResoProcessor (StartValues startValues)
             publishContexts[(size_t) q][(size_t) c] = { this, q, c, 0 };
 
     qualityParameter = parameters.getParameter (ids::quality);
+    bypassParameter = parameters.getParameter (ids::bypass);
     qualityParameter->addListener (this);
 
     // hosts may ask for the latency before the first prepare
@@ -230,7 +231,7 @@ juce::AudioProcessorParameter* ResoProcessor::getBypassParameter() const
     // (runBlock), and the parameter stays the one switch.
     if (wrapperType == wrapperType_LV2)
         return nullptr;
-    return parameters.getParameter (ids::bypass);
+    return bypassParameter;
 }
 
 void ResoProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
@@ -377,8 +378,7 @@ void ResoProcessor::handleHostBypassChange()
     if (request < 0)
         return;
     // as the host's automation would set it: no gesture, no undo step; the host hears of it as of any change
-    auto* bypass = parameters.getParameter (ids::bypass);
-    bypass->setValueNotifyingHost ((float) request);
+    bypassParameter->setValueNotifyingHost ((float) request);
     hostBypassRequest.compare_exchange_strong (request, -1); // a newer flip waits for the next tick
 }
 

@@ -180,6 +180,8 @@ private:
         std::atomic<float>* bands[numBands][4];
     } raw{};
     juce::RangedAudioParameter* qualityParameter = nullptr;
+    // looked up once: the VST3 wrapper asks for it on every block
+    juce::RangedAudioParameter* bypassParameter = nullptr;
 
     std::array<ResoEngine, 3> engines;
     std::array<std::array<SnapshotSlot, 2>, 3> slots;

@@ -27,9 +27,26 @@
 #include <ctime>
 #include <iostream>
 
+// The framework's own wait for the next message (its Linux event loop: poll on the display and the message
+// queue, then dispatch). Its public loops either sleep 1 ms at a time when the queue is empty or cannot be
+// left and entered again; this host needs neither.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace
 {
 std::atomic<bool> quitRequested { false };
+
+// Wakes the host's loop at least every 20 ms: the loop sleeps in the event loop's poll until something
+// arrives, this timer's message included, so the host's own thread costs nothing between its checks.
+struct LoopWake : juce::Timer
+{
+    LoopWake() { startTimer (20); }
+    ~LoopWake() override { stopTimer(); }
+    void timerCallback() override {}
+};
 void requestQuit (int) { quitRequested = true; }
 int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 
@@ -173,7 +190,7 @@ int main (int argc, char** argv)
             return 1;
         }
 
-        auto* mm = juce::MessageManager::getInstance();
+        const LoopWake wake;
         const auto started = juce::Time::getMillisecondCounterHiRes();
         bool announced = false, resized = requestWidth == 0;
         juce::Rectangle<int> lastBounds;
@@ -181,7 +198,7 @@ int main (int argc, char** argv)
 
         while (! quitRequested.load() && host.topLevelWindow()->isVisible())
         {
-            mm->runDispatchLoopUntil (20);
+            juce::dispatchNextMessageOnSystemQueue (false);
             elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
             if (cpuFrom < 0.0 && elapsed >= cpuFromSeconds)
             {
