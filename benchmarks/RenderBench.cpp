@@ -150,8 +150,11 @@ void reso::bench::registerRenderBenchmarks()
     benchmark::RegisterBenchmark ("render/stereo-NORMAL/quiet", renderOneFile, false)
         ->Unit (benchmark::kMillisecond)
         ->MinTime (1.5);
+    // a batch takes half a second or less: the scaling of two jobs is the ratio of two such rows, so each
+    // runs long enough for a scheduling hiccup to stay a small part of it
     for (int jobs : { 1, 2 })
         benchmark::RegisterBenchmark (("render/batch10/jobs" + std::to_string (jobs)).c_str(), renderBatch, jobs)
             ->Unit (benchmark::kMillisecond)
-            ->UseManualTime();
+            ->UseManualTime()
+            ->MinTime (3.0);
 }
