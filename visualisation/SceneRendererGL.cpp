@@ -1,6 +1,7 @@
 #include "SceneRendererGL.h"
 
 #include "GlxProbe.h"
+#include "SceneLog.h"
 
 #include <chrono>
 #include <cmath>
@@ -12,7 +13,7 @@ using namespace juce::gl;
 
 namespace
 {
-void log (const juce::String& line) { juce::Logger::writeToLog ("[Scene] " + line); }
+void log (const juce::String& line) { logLine (line); }
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 

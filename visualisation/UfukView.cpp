@@ -1,5 +1,6 @@
 #include "UfukView.h"
 
+#include "SceneLog.h"
 #include "SceneRendererSoft.h"
 #include "ScenePalette.h"
 #include "kit/Motion.h"
@@ -22,7 +23,7 @@ juce::RangedAudioParameter* bind (ResoProcessor& processor, const juce::String& 
     return parameter;
 }
 
-void log (const juce::String& line) { juce::Logger::writeToLog ("[Scene] " + line); }
+void log (const juce::String& line) { scene::logLine (line); }
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
