@@ -1,6 +1,7 @@
 #include "BenchCommon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,16 +11,19 @@
 // engine-ab: the engine of this checkout against another revision's (built in by scripts/engine-ab.sh), on the
 // benchmark programme, the two running turn about in slices of 50 ms of audio (each going first every other
 // slice), so that whatever else the machine does weighs on both alike. Prints each one's CPU time per hop, the
-// ratio of the totals and the median of the per-slice ratios, and whether the two gave the same output bits.
+// ratio of the totals and the median of the per-slice ratios, and whether the two gave the same output bits (if
+// not, the largest and the RMS difference of their samples in dBFS).
 // The same code on both sides reads between 0.98 and 1.00: differences under 3 % are not shown by one run.
 
 void* abMake_baseline (int, int, int, int);
 double abRun_baseline (void*, const float*, const float*, int, int);
 double abChecksum_baseline (void*);
+const float* abOutput_baseline (void*, int*);
 void abDestroy_baseline (void*);
 void* abMake_current (int, int, int, int);
 double abRun_current (void*, const float*, const float*, int, int);
 double abChecksum_current (void*);
+const float* abOutput_current (void*, int*);
 void abDestroy_current (void*);
 
 namespace
@@ -54,6 +58,8 @@ int main (int argc, char** argv)
 
     std::vector<double> ratios;
     double baselineTotal = 0.0, currentTotal = 0.0;
+    double largest = 0.0, differenceEnergy = 0.0, outputEnergy = 0.0;
+    long long samples = 0;
     const int slices = (int) (seconds / 0.05);
     for (int s = 0; s < slices; ++s)
     {
@@ -71,6 +77,18 @@ int main (int argc, char** argv)
         }
         baselineTotal += a;
         currentTotal += b;
+
+        int count = 0, otherCount = 0;
+        const float* x = abOutput_baseline (baseline, &count);
+        const float* y = abOutput_current (current, &otherCount);
+        for (int i = 0; i < std::min (count, otherCount); ++i)
+        {
+            const double d = (double) y[i] - x[i];
+            largest = std::max (largest, std::abs (d));
+            differenceEnergy += d * d;
+            outputEnergy += (double) x[i] * x[i];
+        }
+        samples += std::min (count, otherCount);
         if (a > 0.0)
             ratios.push_back (b / a);
     }
@@ -86,6 +104,12 @@ int main (int argc, char** argv)
     std::printf ("current / baseline: %.3f (totals), %.3f (median slice)\n", currentTotal / baselineTotal,
         ratios.empty() ? 0.0 : ratios[ratios.size() / 2]);
     std::printf ("outputs: %s\n", same ? "bit-identical" : "DIFFERENT");
+    if (! same && samples > 0)
+    {
+        const auto dbfs = [] (double x) { return 20.0 * std::log10 (std::max (x, 1e-30)); };
+        std::printf ("difference: largest %.1f dBFS, RMS %.1f dBFS (the output's RMS %.1f dBFS)\n", dbfs (largest),
+            dbfs (std::sqrt (differenceEnergy / (double) samples)), dbfs (std::sqrt (outputEnergy / (double) samples)));
+    }
 
     abDestroy_baseline (baseline);
     abDestroy_current (current);

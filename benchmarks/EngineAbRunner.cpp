@@ -22,6 +22,7 @@ struct Side
     reso::ResoEngine engine;
     reso::BlockControls controls;
     std::vector<float> left, right;
+    std::vector<float> output; // the last call's output, the channels interleaved
     int position = 0;
     double checksum = 0.0;
 };
@@ -49,12 +50,15 @@ void* ORVEL_AB_NAME (abMake) (int fftSize, int stereoMode, int channels, int blo
 }
 
 // Runs blocks host blocks of the signal (continuing where the last call stopped) and returns their CPU time
-// in seconds. Every output sample goes into a checksum, so that two engines can be shown to give the same bits.
+// in seconds. Every output sample goes into a checksum, so that two engines can be shown to give the same bits,
+// and is kept until the next call (abOutput), so that their difference can be measured.
 double ORVEL_AB_NAME (abRun) (void* handle, const float* left, const float* right, int length, int blocks)
 {
     auto* side = static_cast<Side*> (handle);
     const int block = (int) side->left.size();
     const bool stereo = !side->right.empty();
+    side->output.resize ((size_t) blocks * (size_t) block * (stereo ? 2u : 1u));
+    float* kept = side->output.data();
     const double start = threadSeconds();
     for (int b = 0; b < blocks; ++b)
     {
@@ -64,13 +68,25 @@ double ORVEL_AB_NAME (abRun) (void* handle, const float* left, const float* righ
         side->engine.loadBlockControls (side->controls);
         side->engine.process (side->left.data(), stereo ? side->right.data() : nullptr, block);
         for (int i = 0; i < block; ++i)
+        {
             side->checksum += (double) side->left[(size_t) i] * (1 + (i & 7))
                               + (stereo ? (double) side->right[(size_t) i] * (3 + (i & 3)) : 0.0);
+            *kept++ = side->left[(size_t) i];
+            if (stereo)
+                *kept++ = side->right[(size_t) i];
+        }
         side->position = (side->position + block) % length;
     }
     return threadSeconds() - start;
 }
 
 double ORVEL_AB_NAME (abChecksum) (void* handle) { return static_cast<Side*> (handle)->checksum; }
+
+const float* ORVEL_AB_NAME (abOutput) (void* handle, int* count)
+{
+    const auto& output = static_cast<Side*> (handle)->output;
+    *count = (int) output.size();
+    return output.data();
+}
 
 void ORVEL_AB_NAME (abDestroy) (void* handle) { delete static_cast<Side*> (handle); }

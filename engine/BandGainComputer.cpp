@@ -337,9 +337,9 @@ __attribute__ ((always_inline)) inline void BandGainComputer::toBins (
 }
 
 RESO_VECTOR_CLONES void BandGainComputer::compute (
-    const float* levelDb, const BlockControls& controls, const float* curve) noexcept
+    const float* power, const BlockControls& controls, const float* curve) noexcept
 {
-    if (! isEnabled || levelDb == nullptr)
+    if (! isEnabled || power == nullptr)
         return;
 
     const std::int64_t frame = frameCounter++;
@@ -361,14 +361,14 @@ RESO_VECTOR_CLONES void BandGainComputer::compute (
     if (firstFrame)
     {
         for (int k = sumFirst; k <= sumLast; ++k)
-            slow[k] = fast[k] = fastmath::dbToPower (levelDb[k]);
+            slow[k] = fast[k] = power[k];
     }
     else
     {
         const float slowStep = slowCoeff, fastStep = fastCoeff;
         for (int k = sumFirst; k <= sumLast; ++k)
         {
-            const float p = fastmath::dbToPower (levelDb[k]);
+            const float p = power[k];
             slow[k] += (p - slow[k]) * slowStep;
             fast[k] += (p - fast[k]) * fastStep;
         }

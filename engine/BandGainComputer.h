@@ -31,8 +31,9 @@ public:
     // Input level in dB (mean square of the input ring) for the level gate.
     void setInputLevelDb (float db) noexcept { inputLevelDb = db; }
 
-    // One call per analysis frame; does the band work every updateDivisor-th call. curve may be null.
-    void compute (const float* levelDb, const BlockControls& controls, const float* curve) noexcept;
+    // One call per analysis frame with the power of every bin (|X|^2, as the channel's levels in dB are made
+    // from); does the band work every updateDivisor-th call. curve may be null.
+    void compute (const float* power, const BlockControls& controls, const float* curve) noexcept;
 
     // Per-bin outputs: presence for all bins, gain (dB) for firstBin..lastBin.
     const float* gainBin() const noexcept { return gainBins.data(); }

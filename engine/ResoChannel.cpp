@@ -96,6 +96,7 @@ void ResoChannel::prepare (double newSampleRate, const EngineConfig& newConfig)
     re.assign ((size_t) bins, 0.0f);
     im.assign ((size_t) bins, 0.0f);
     levelDb.assign ((size_t) bins, 0.0f);
+    binPower.assign ((size_t) bins, 0.0f);
     for (auto* scratch : { &dryScratch, &wetScratch, &sideScratch })
         scratch->assign ((size_t) std::max (hop, 1), 0.0f);
     gainLinear.assign ((size_t) bins, 1.0f);
@@ -271,8 +272,12 @@ RESO_VECTOR_CLONES void ResoChannel::transform() noexcept
     const float* r = re.data();
     const float* i = im.data();
     float* level = levelDb.data();
+    float* power = binPower.data();
     for (int k = 0; k < bins; ++k)
-        level[k] = fastmath::powerToDb (r[k] * r[k] + i[k] * i[k] + 1.0e-10f);
+    {
+        power[k] = r[k] * r[k] + i[k] * i[k] + 1.0e-10f;
+        level[k] = fastmath::powerToDb (power[k]);
+    }
 
     if (levelGateOn)
     {
@@ -331,7 +336,7 @@ void ResoChannel::analyseFrame() noexcept
 
     if (levelGateOn)
         bandGain.setInputLevelDb (inputLevelDb);
-    bandGain.compute (levelDb.data(), controls, curve);
+    bandGain.compute (binPower.data(), controls, curve);
     // the mask reads the amount at each peak's bin only
     for (int p = 0; p < peakCount; ++p)
     {
@@ -455,7 +460,10 @@ void ResoChannel::setAnalysisOff (bool off) noexcept
 void ResoChannel::mergeLouderSpectrum (const ResoChannel& other) noexcept
 {
     for (int k = 0; k < bins; ++k)
+    {
         levelDb[(size_t) k] = std::max (levelDb[(size_t) k], other.levelDb[(size_t) k]);
+        binPower[(size_t) k] = std::max (binPower[(size_t) k], other.binPower[(size_t) k]);
+    }
     inputLevelDb = std::max (inputLevelDb, other.inputLevelDb);
 }
 

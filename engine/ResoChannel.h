@@ -85,8 +85,8 @@ public:
     // Stereo link support. An analysis switched back on starts afresh.
     void setAnalysisOff (bool off) noexcept;
     bool analysisIsOff() const noexcept { return analysisOff; }
-    // On an analysis frame: takes, bin by bin, the louder of this and the other channel's level spectrum,
-    // and the louder input level for the level gate.
+    // On an analysis frame: takes, bin by bin, the louder of this and the other channel's level spectrum and bin
+    // power, and the louder input level for the level gate.
     void mergeLouderSpectrum (const ResoChannel& other) noexcept;
     // Takes over the other channel's notch mask and its combination with the band gains.
     void copyMaskFrom (const ResoChannel& other) noexcept;
@@ -124,6 +124,7 @@ private:
     RealFft fft;
     // the input ring holds the last N samples; the one a new sample replaces is the dry signal delayed by N
     AlignedVector<float> window, inputRing, overlapAdd, frame, re, im, levelDb;
+    AlignedVector<float> binPower; // |X|^2 + 1e-10 of each bin, the power levelDb is made from
     AlignedVector<float> dryScratch, wetScratch, sideScratch; // one hop of samples each
     AlignedVector<float> gainLinear;                          // the applied curve as linear gains
     bool gainLinearStale = true;                              // the curve changed since they were made

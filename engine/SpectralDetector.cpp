@@ -99,9 +99,15 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     while (sideLimitFrom < bins && ! (config.sideLimitFromHz <= sideLimitFrom * binWidth))
         ++sideLimitFrom;
 
-    made->ringInverse.assign ((size_t) bins, 0.0);
-    made->upperInverse.assign ((size_t) bins, 0.0);
-    made->lowerInverse.assign ((size_t) bins, 0.0);
+    int widest = 1;
+    for (int k = 0; k < bins; ++k)
+        widest = std::max (widest, outerHi[(size_t) k] - outerLo[(size_t) k] + 1);
+    made->sumScale = fixedPointScale (widest);
+    const double unit = 1.0 / made->sumScale;
+
+    made->ringInverse.assign ((size_t) bins, 0.0f);
+    made->upperInverse.assign ((size_t) bins, 0.0f);
+    made->lowerInverse.assign ((size_t) bins, 0.0f);
     made->sideLimited.assign ((size_t) bins, 0);
     const bool sideLimitOn = config.sideLimitDb > 0.0f;
     for (int k = 0; k < bins; ++k)
@@ -109,9 +115,9 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
         const int oLo = outerLo[(size_t) k], oHi = outerHi[(size_t) k], iLo = innerLo[(size_t) k],
                   iHi = innerHi[(size_t) k];
         const int ringBins = (oHi - oLo) - (iHi - iLo);
-        made->ringInverse[(size_t) k] = ringBins < 4 ? 0.0 : 1.0 / ringBins;
-        made->upperInverse[(size_t) k] = oHi > iHi ? 1.0 / (oHi - iHi) : 0.0;
-        made->lowerInverse[(size_t) k] = iLo > oLo ? 1.0 / (iLo - oLo) : 0.0;
+        made->ringInverse[(size_t) k] = ringBins < 4 ? 0.0f : (float) (unit / ringBins);
+        made->upperInverse[(size_t) k] = oHi > iHi ? (float) (unit / (oHi - iHi)) : 0.0f;
+        made->lowerInverse[(size_t) k] = iLo > oLo ? (float) (unit / (iLo - oLo)) : 0.0f;
         made->sideLimited[(size_t) k] = sideLimitOn && k >= sideLimitFrom && iLo - oLo > 1 && oHi - iHi > 1;
     }
     windows = sharedWindows (std::move (made));
@@ -147,7 +153,7 @@ void SpectralDetector::prepare (int fftSize, double newSampleRate, const EngineC
     excessDb.assign (binsSize, 0.0f);
     trackedDb.assign (binsSize, 0.0f);
     effectiveDb.assign (binsSize, 0.0f);
-    prefix.assign (binsSize + 1, 0.0);
+    prefix.assign (binsSize + 1, 0u);
     harmonicHoldCount.assign (binsSize, 0);
     stabilityHoldCount.assign (binsSize, 0);
     harmonicFlag.assign (binsSize, 0);
@@ -176,7 +182,7 @@ void SpectralDetector::reset() noexcept
     std::fill (excessDb.begin(), excessDb.end(), 0.0f);
     std::fill (trackedDb.begin(), trackedDb.end(), 0.0f);
     std::fill (effectiveDb.begin(), effectiveDb.end(), 0.0f);
-    std::fill (prefix.begin(), prefix.end(), 0.0);
+    std::fill (prefix.begin(), prefix.end(), 0u);
     std::fill (harmonicHoldCount.begin(), harmonicHoldCount.end(), 0);
     std::fill (stabilityHoldCount.begin(), stabilityHoldCount.end(), 0);
     stabilityReach = -1;
@@ -241,10 +247,10 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
         }
     }
 
-    prefixSums (S, bins, prefix.data());
+    const BaselineWindows& w = *windows;
+    fixedPrefixSums (S, bins, w.sumScale, prefix.data());
 
-    const double* P = prefix.data();
-    const auto sum = [P] (int lo, int hi) { return P[hi + 1] - P[lo]; };
+    const std::uint32_t* P = prefix.data();
     const int strongLimit = std::min (protectLimit, bins - 1);
     float* E = excessDb.data();
     float* T = trackedDb.data();
@@ -253,21 +259,30 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
     int* stabilityHolds = stabilityHoldCount.data();
 
     // excess over the ring baseline (the mean of the outer window without the inner one), limited above
-    // sideLimitFromHz to the level over the louder side of the ring plus sideLimitDb
-    const BaselineWindows& w = *windows;
-    const auto excessAt = [&] (int k, double& base)
+    // sideLimitFromHz to the level over the louder side of the ring plus sideLimitDb; the window sums are exact
+    // (fixed point), only their means are rounded. The side limit is worked out everywhere and kept where it
+    // applies, so that the loop over the bins vectorises (with gathers of the running sums, where the processor
+    // has them).
+    const int* outerFrom = w.outerLo.data();
+    const int* outerTo = w.outerHi.data();
+    const int* innerFrom = w.innerLo.data();
+    const int* innerTo = w.innerHi.data();
+    const float* ringScale = w.ringInverse.data();
+    const float* upperScale = w.upperInverse.data();
+    const float* lowerScale = w.lowerInverse.data();
+    const std::uint8_t* sideOn = w.sideLimited.data();
+    const float sideLimit = config.sideLimitDb;
+    const auto excessAt = [=] (int k, float& base)
     {
-        const auto at = (size_t) k;
-        const int oLo = w.outerLo[at], oHi = w.outerHi[at], iLo = w.innerLo[at], iHi = w.innerHi[at];
-        base = w.ringInverse[at] == 0.0 ? (double) S[k] : (sum (oLo, oHi) - sum (iLo, iHi)) * w.ringInverse[at];
-        double e = S[k] - base;
-        if (w.sideLimited[at] != 0)
-        {
-            const double upper = sum (iHi + 1, oHi) * w.upperInverse[at];
-            const double lower = sum (oLo, iLo - 1) * w.lowerInverse[at];
-            e = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + config.sideLimitDb);
-        }
-        return (float) e;
+        const std::uint32_t outerStart = P[outerFrom[k]], outerEnd = P[outerTo[k] + 1];
+        const std::uint32_t innerStart = P[innerFrom[k]], innerEnd = P[innerTo[k] + 1];
+        const auto ring = (float) (fixedSpan (outerStart, outerEnd) - fixedSpan (innerStart, innerEnd));
+        base = ringScale[k] == 0.0f ? S[k] : ring * ringScale[k];
+        const float e = S[k] - base;
+        const float upper = (float) fixedSpan (innerEnd, outerEnd) * upperScale[k];
+        const float lower = (float) fixedSpan (outerStart, innerStart) * lowerScale[k];
+        const float limited = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + sideLimit);
+        return sideOn[k] != 0 ? limited : e;
     };
 
     // the tracked excess follows the excess at limited rates, and restarts from 0 on held bins
@@ -286,7 +301,7 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
     int k = first;
     for (; k <= std::min (last, protectTop); ++k)
     {
-        double base;
+        float base;
         E[k] = excessAt (k, base);
         if (config.lowStrongPeakDb > 0.0f && levelDb[k] - base > config.lowStrongPeakDb)
             for (int j = k - 1; j <= std::min (k + 1, strongLimit); ++j)
@@ -294,32 +309,12 @@ RESO_VECTOR_CLONES void SpectralDetector::analyse (const float* levelDb) noexcep
         track (k);
     }
 
-    // above it no hold changes here: all excesses first, then the tracking; both vectorise (the first with
-    // gathers of the running sums, where the processor has them). The same sums as excessAt, with each bin's
-    // window reciprocals read from tables; the side limit is worked out everywhere and kept where it applies.
+    // above it no hold changes here: all excesses first, then the tracking; both vectorise
     const int from = k;
+    for (k = from; k <= last; ++k)
     {
-        const int* outerFrom = w.outerLo.data();
-        const int* outerTo = w.outerHi.data();
-        const int* innerFrom = w.innerLo.data();
-        const int* innerTo = w.innerHi.data();
-        const double* ringScale = w.ringInverse.data();
-        const double* upperScale = w.upperInverse.data();
-        const double* lowerScale = w.lowerInverse.data();
-        const std::uint8_t* sideOn = w.sideLimited.data();
-        const double sideLimit = config.sideLimitDb;
-        for (k = from; k <= last; ++k)
-        {
-            const int oLo = outerFrom[k], oHi = outerTo[k], iLo = innerFrom[k], iHi = innerTo[k];
-            const double outerEnd = P[oHi + 1], outerStart = P[oLo], innerEnd = P[iHi + 1], innerStart = P[iLo];
-            const double ringMean = ((outerEnd - outerStart) - (innerEnd - innerStart)) * ringScale[k];
-            const double base = ringScale[k] == 0.0 ? (double) S[k] : ringMean;
-            const double e = S[k] - base;
-            const double upper = (outerEnd - innerEnd) * upperScale[k];
-            const double lower = (innerStart - outerStart) * lowerScale[k];
-            const double limited = fastmath::minOf (e, S[k] - fastmath::maxOf (upper, lower) + sideLimit);
-            E[k] = (float) (sideOn[k] != 0 ? limited : e);
-        }
+        float base;
+        E[k] = excessAt (k, base);
     }
     for (k = from; k <= last; ++k)
         track (k);

@@ -14,21 +14,24 @@
 namespace reso
 {
 
-// Each bin's baseline windows (the outer range and the inner one left out of it), the reciprocals that turn their
-// sums into means (1 / ring width, 0 where the ring is under 4 bins wide and the bin's own level stands in; 1 / the
-// width of each side) and whether the side limit applies there. Fixed by prepare, and shared by every detector
-// prepared alike (the channels of an engine, instances at the same rate).
+// Each bin's baseline windows (the outer range and the inner one left out of it), the factors that turn their
+// fixed-point sums into means (1 / (ring width * sumScale), 0 where the ring is under 4 bins wide and the bin's own
+// level stands in; likewise for the width of each side) and whether the side limit applies there. The levels are
+// summed in fixed point at sumScale steps per dB, the finest at which the widest window's sum fits in 32 bits.
+// Fixed by prepare, and shared by every detector prepared alike (the channels of an engine, instances at the same
+// rate).
 struct BaselineWindows
 {
     AlignedVector<int> outerLo, outerHi, innerLo, innerHi;
-    AlignedVector<double> ringInverse, upperInverse, lowerInverse;
+    AlignedVector<float> ringInverse, upperInverse, lowerInverse;
     AlignedVector<std::uint8_t> sideLimited;
+    float sumScale = 1.0f;
 
     bool operator== (const BaselineWindows& other) const noexcept
     {
         return outerLo == other.outerLo && outerHi == other.outerHi && innerLo == other.innerLo
                && innerHi == other.innerHi && ringInverse == other.ringInverse && upperInverse == other.upperInverse
-               && lowerInverse == other.lowerInverse && sideLimited == other.sideLimited;
+               && lowerInverse == other.lowerInverse && sideLimited == other.sideLimited && sumScale == other.sumScale;
     }
 };
 
@@ -123,7 +126,7 @@ private:
 
     AlignedVector<float> smoothedDb, peakHoldDb, slowAverageDb;
     AlignedVector<float> excessDb, trackedDb, effectiveDb;
-    AlignedVector<double> prefix;
+    AlignedVector<std::uint32_t> prefix; // fixed-point running sums of the smoothed levels
 
     // harmonic analysis
     AlignedVector<int> harmonicHoldCount, stabilityHoldCount;

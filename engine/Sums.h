@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace reso
 {
@@ -31,6 +32,42 @@ inline void prefixSums (const float* in, int count, double* out) noexcept
         out[i + 1] = total;
     }
 }
+
+// Running sums in fixed point, exact: out[0] = 0 and out[i + 1] = q[0] + .. + q[i], with each value quantised to
+// q = round (in * scale) (in clamped to +-fixedPointRange) and the total kept modulo 2^32. The difference of two
+// totals, taken modulo 2^32 and read as a signed integer, is the exact sum of the values between them whenever
+// that sum fits in 32 bits; unlike a floating-point running total, no rounding builds up along the array.
+constexpr float fixedPointRange = 400.0f; // beyond any level in dB a float power can have (385 dB)
+
+inline void fixedPrefixSums (const float* in, int count, float scale, std::uint32_t* out) noexcept
+{
+    out[0] = 0;
+    // quantised first (a loop that vectorises), then summed in place
+    for (int i = 0; i < count; ++i)
+    {
+        float v = in[i] > -fixedPointRange ? in[i] : -fixedPointRange;
+        v = v < fixedPointRange ? v : fixedPointRange;
+        v *= scale;
+        // to nearest, ties away from zero, without a library call
+        out[i + 1] = (std::uint32_t) (std::int32_t) (v + (v < 0.0f ? -0.5f : 0.5f));
+    }
+    for (int i = 0; i < count; ++i)
+        out[i + 1] += out[i];
+}
+
+// The largest power of two by which values up to fixedPointRange can be scaled so that any window of up to
+// widest of them sums within 32 bits.
+inline float fixedPointScale (int widest) noexcept
+{
+    const double limit = 2147483647.0 / ((double) fixedPointRange * (widest > 1 ? widest : 1));
+    float scale = 1.0f;
+    while (scale * 2.0 <= limit && scale < 1048576.0f)
+        scale *= 2.0f;
+    return scale;
+}
+
+// The signed sum between two fixed-point running totals (the wrap-around read back as a 32-bit integer).
+inline std::int32_t fixedSpan (std::uint32_t from, std::uint32_t to) noexcept { return (std::int32_t) (to - from); }
 
 namespace detail
 {

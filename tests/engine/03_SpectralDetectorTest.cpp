@@ -232,6 +232,47 @@ INSTANTIATE_TEST_SUITE_P (Positions, SpectralDetectorExcess,
                        ExcessCase { 44100.0, 4096, 1500 },
                        ExcessCase { 22050.0, 1024, 400 })); // ring clipped near the top
 
+// The baselines are summed in fixed point with a running total that wraps around: whatever the floor's level (the
+// quietest a bin can be, or a level far above full scale, where the total wraps many times over the spectrum),
+// a flat floor shows no excess and a peak its own height, at the top of the range (the widest windows) too.
+struct FloorCase
+{
+    int n;
+    float floorDb;
+};
+
+class SpectralDetectorFloor : public ::testing::TestWithParam<FloorCase>
+{
+};
+
+TEST_P (SpectralDetectorFloor, ExcessDoesNotDependOnTheFloorLevel)
+{
+    const auto c = GetParam();
+    reso::SpectralDetector d;
+    d.prepare (c.n, 48000.0, {}, analysisPeriod (c.n));
+    const int high = d.lastBin() - 60, low = d.firstBin() + 30;
+    auto level = synthetic (d.binCount(), { { low, 30.0f }, { high, 30.0f } });
+    for (auto& v : level)
+        v += c.floorDb;
+
+    d.analyse (level.data());
+    EXPECT_NEAR (d.excess()[low], 30.0f, 1e-3f);
+    EXPECT_NEAR (d.excess()[high], 30.0f, 1e-3f);
+    for (int k = d.firstBin(); k <= d.lastBin(); ++k)
+    {
+        if (std::abs (k - low) <= 40 || std::abs (k - high) <= 40 + high / 4)
+            continue; // within the peaks' baseline windows
+        ASSERT_NEAR (d.excess()[k], 0.0f, 1e-3f) << "bin " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Levels, SpectralDetectorFloor,
+    ::testing::Values (FloorCase { 2048, -100.0f }, // the channel's floor: 10 log10 (1e-10)
+                       FloorCase { 4096, -100.0f },
+                       FloorCase { 2048, 0.0f },
+                       FloorCase { 4096, 350.0f }, // near the loudest a float power can be
+                       FloorCase { 1024, 350.0f }));
+
 TEST (SpectralDetectorExcess, StepInTheSpectrumCountsAsExcessOnlyBelowTheSideLimit)
 {
     reso::SpectralDetector d;

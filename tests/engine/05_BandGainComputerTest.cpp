@@ -18,12 +18,13 @@ struct Sine
     double hz, levelDb; // peak-bin level above 0 dB
 };
 
-// Level spectrum (dB per bin) of a flat noise floor plus sines, each spread over the main lobe and side lobes
-// of the square-root Hann window (|W(m)| proportional to 1 / (1 - 4 m^2) for a sine centred on a bin).
+// Power spectrum (per bin, as the computer takes it) of a flat noise floor plus sines, each spread over the main
+// lobe and side lobes of the square-root Hann window (|W(m)| proportional to 1 / (1 - 4 m^2) for a sine centred on
+// a bin).
 std::vector<float> spectrum (int fftSize, double sampleRate, double floorDb, std::initializer_list<Sine> sines = {})
 {
     const int bins = fftSize / 2 + 1;
-    std::vector<float> level ((size_t) bins);
+    std::vector<float> powers ((size_t) bins);
     for (int k = 0; k < bins; ++k)
     {
         double power = std::pow (10.0, floorDb / 10.0);
@@ -33,9 +34,9 @@ std::vector<float> spectrum (int fftSize, double sampleRate, double floorDb, std
             if (std::abs (m) < 40.0)
                 power += std::pow (10.0, s.levelDb / 10.0) / std::pow (1.0 - 4.0 * m * m, 2.0);
         }
-        level[(size_t) k] = (float) (10.0 * std::log10 (power));
+        powers[(size_t) k] = (float) power;
     }
-    return level;
+    return powers;
 }
 
 EngineConfig configFor (int fftSize)
