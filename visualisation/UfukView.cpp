@@ -214,12 +214,8 @@ void UfukView::timerCallback()
         }
         return;
     }
-    if (resting)
-    {
-        resting = false;
-        startTimerHz (tickRate());
-    }
-    // the timer runs at the frame rate (a renderer or a cap that changes it is followed here)
+    resting = false;
+    // the timer runs at the frame rate (after a rest, or when a renderer or a cap changes it)
     if (getTimerInterval() != std::max (1, 1000 / tickRate()))
         startTimerHz (tickRate());
     const double dt = pacer.take (now / 1000.0, FramePacer::framesPerSecond (rendererPaintsInComponent(), frameRateCap));

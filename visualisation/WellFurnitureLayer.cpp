@@ -182,6 +182,8 @@ void WellFurnitureLayer::paint (juce::Graphics& g)
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! preparePicture (scale))
         return;
+    if (! piecesCurrent)
+        findPieces();
 
     // pixel for pixel: whole-pixel translations of the picture's pieces
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
@@ -193,6 +195,8 @@ void WellFurnitureLayer::drawOnto (juce::Image& rgb, float scale, juce::Point<in
 {
     if (! preparePicture (scale))
         return;
+    if (! runsCurrent)
+        findRuns();
     jassert (rgb.getFormat() == juce::Image::RGB);
     const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData to (rgb, juce::Image::BitmapData::readWrite);
@@ -259,61 +263,73 @@ bool WellFurnitureLayer::preparePicture (float scale)
             tesmar::ui::paintLayers (p, list);
         }
 
-        // the tiles with anything in them, merged into runs along each row of tiles
-        tiles.clear();
-        pieces.clear();
-        const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
-        for (int ty = 0; ty < height; ty += tileSize)
-        {
-            const int th = std::min (tileSize, height - ty);
-            int runStart = -1;
-            for (int tx = 0;; tx += tileSize)
-            {
-                const bool inside = tx < width;
-                bool used = false;
-                for (int y = ty; inside && y < ty + th && ! used; ++y)
-                {
-                    const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
-                    for (int x = tx; x < std::min (tx + tileSize, width) && ! used; ++x)
-                        used = line[x].getAlpha() != 0;
-                }
-                if (used && runStart < 0)
-                    runStart = tx;
-                if (! used && runStart >= 0)
-                {
-                    tiles.add ({ runStart, ty, std::min (tx, width) - runStart, th });
-                    runStart = -1;
-                }
-                if (! inside)
-                    break;
-            }
-        }
-        tiles.consolidate(); // runs of the same width in rows below each other become one
-        for (const auto& run : tiles)
-            pieces.emplace_back (picture.getClippedImage (run), run.getPosition());
-
-        // and pixel by pixel, for a view that takes the furniture into its own picture
-        runs.clear();
-        for (int y = 0; y < height; ++y)
-        {
-            const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
-            for (int x = 0; x < width;)
-            {
-                if (line[x].getAlpha() == 0)
-                {
-                    ++x;
-                    continue;
-                }
-                const int start = x;
-                while (x < width && line[x].getAlpha() != 0)
-                    ++x;
-                runs.push_back ({ y, start, x });
-            }
-        }
+        piecesCurrent = runsCurrent = false; // found when first asked for
         pictureCurrent = true;
         ++pictures;
     }
     return true;
+}
+
+void WellFurnitureLayer::findPieces()
+{
+    const int width = picture.getWidth(), height = picture.getHeight();
+    // the tiles with anything in them, merged into runs along each row of tiles
+    tiles.clear();
+    pieces.clear();
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    for (int ty = 0; ty < height; ty += tileSize)
+    {
+        const int th = std::min (tileSize, height - ty);
+        int runStart = -1;
+        for (int tx = 0;; tx += tileSize)
+        {
+            const bool inside = tx < width;
+            bool used = false;
+            for (int y = ty; inside && y < ty + th && ! used; ++y)
+            {
+                const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+                for (int x = tx; x < std::min (tx + tileSize, width) && ! used; ++x)
+                    used = line[x].getAlpha() != 0;
+            }
+            if (used && runStart < 0)
+                runStart = tx;
+            if (! used && runStart >= 0)
+            {
+                tiles.add ({ runStart, ty, std::min (tx, width) - runStart, th });
+                runStart = -1;
+            }
+            if (! inside)
+                break;
+        }
+    }
+    tiles.consolidate(); // runs of the same width in rows below each other become one
+    for (const auto& run : tiles)
+        pieces.emplace_back (picture.getClippedImage (run), run.getPosition());
+    piecesCurrent = true;
+}
+
+void WellFurnitureLayer::findRuns()
+{
+    const int width = picture.getWidth(), height = picture.getHeight();
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    runs.clear();
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+        for (int x = 0; x < width;)
+        {
+            if (line[x].getAlpha() == 0)
+            {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && line[x].getAlpha() != 0)
+                ++x;
+            runs.push_back ({ y, start, x });
+        }
+    }
+    runsCurrent = true;
 }
 
 } // namespace reso::ui

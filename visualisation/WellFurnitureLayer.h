@@ -93,8 +93,12 @@ public:
     void drawOnto (juce::Image& rgb, float scale, juce::Point<int> corner);
 
 private:
-    // The picture, its tiles and runs at the pixel scale; false for a scale that gives no pixel.
+    // The picture at the pixel scale; false for a scale that gives no pixel.
     bool preparePicture (float scale);
+    // Where the picture holds something: as tiles for paint, pixel by pixel for drawOnto (each found only
+    // when asked for, once per picture).
+    void findPieces();
+    void findRuns();
 
     struct Run
     {
@@ -113,6 +117,7 @@ private:
     juce::RectangleList<int> tiles;                                // where the picture holds something
     std::vector<std::pair<juce::Image, juce::Point<int>>> pieces; // those tiles, merged along rows
     std::vector<Run> runs;                                        // the pixels that hold something
+    bool piecesCurrent = false, runsCurrent = false;              // found for the picture as it is
     bool byView = false;
 };
 
