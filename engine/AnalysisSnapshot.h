@@ -14,6 +14,8 @@ struct FrameReport
     int binCount = 0;                   // N/2 + 1
     const float* levelDb = nullptr;     // updated on analysis frames only
     const float* reductionDb = nullptr; // the applied gain curve in dB (<= 0), focus weighting included
+    const float* power = nullptr;       // |X|^2 + 1e-10 per bin, the power levelDb is made from
+    const float* gainLinear = nullptr;  // the applied gain curve as the factors the bins were multiplied by
     float referenceLevelDb = 0.0f;      // level of a full-scale sine's peak bin
 };
 

@@ -599,6 +599,8 @@ RESO_VECTOR_CLONES void ResoChannel::applyAndResynthesise() noexcept
         report.binCount = bins;
         report.levelDb = levelDb.data();
         report.reductionDb = g;
+        report.power = binPower.data();
+        report.gainLinear = linear;
         report.referenceLevelDb = referenceDb;
         publisher (report, *publishContext);
     }

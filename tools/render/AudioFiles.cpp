@@ -1,5 +1,7 @@
 #include "AudioFiles.h"
 
+#include "engine/VectorClones.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -16,7 +18,47 @@ std::filesystem::path toPath (const juce::File& file)
 juce::String quoted (const juce::File& file) { return "\"" + file.getFullPathName() + "\""; }
 
 bool isFloatFormat (const juce::AudioFormatReader& reader) { return reader.usesFloatingPointData; }
+
+// to[i] = from[i] as the framework's writers take a float sample to a 32-bit one: clipped at -1 and 1, else
+// scaled by 2^31 - 1 in double precision and rounded to the nearest integer, ties to even (1.5 * 2^52 added
+// leaves the integer in the last bits, as the framework's rounding reads it; subtracted again, it is the
+// integer exactly). False when a sample is NaN, whose integer the framework takes from the NaN's bits.
+RESO_VECTOR_CLONES bool floatsToInts (const float* from, int* to, int count) noexcept
+{
+    constexpr double rounding = 6755399441055744.0;
+    int numbers = 1;
+    for (int i = 0; i < count; ++i)
+    {
+        const double s = from[i];
+        const bool number = s == s;
+        const double scaled = s <= -1.0 ? -2147483648.0 : (s >= 1.0 ? 2147483647.0 : (number ? s * 2147483647.0 : 0.0));
+        to[i] = (int) ((scaled + rounding) - rounding);
+        numbers &= number ? 1 : 0;
+    }
+    return numbers != 0;
+}
 } // namespace
+
+bool writeSamples (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& buffer, int start, int count,
+    std::vector<int>& scratch)
+{
+    constexpr int maxChannels = 8;
+    const int channels = buffer.getNumChannels();
+    if (count <= 0 || writer.isFloatingPoint() || channels > maxChannels)
+        return writer.writeFromAudioSampleBuffer (buffer, start, count);
+
+    if (scratch.size() < (size_t) (channels * count))
+        scratch.resize ((size_t) (channels * count));
+    const int* pointers[maxChannels + 1] = {};
+    for (int c = 0; c < channels; ++c)
+    {
+        int* ints = scratch.data() + c * count;
+        if (! floatsToInts (buffer.getReadPointer (c, start), ints, count))
+            return writer.writeFromAudioSampleBuffer (buffer, start, count);
+        pointers[c] = ints;
+    }
+    return writer.write (pointers, count);
+}
 
 void registerFormats (juce::AudioFormatManager& manager)
 {

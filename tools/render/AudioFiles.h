@@ -5,6 +5,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
+#include <vector>
 
 namespace reso::render
 {
@@ -72,6 +73,12 @@ juce::Result commitAll (const std::vector<PendingFile*>& files);
 // A writer for the encoding onto file (usually a pending file's temporary); null with an error on failure.
 std::unique_ptr<juce::AudioFormatWriter> createWriter (
     const OutputEncoding& encoding, const juce::File& file, double sampleRate, int channels, juce::String& error);
+
+// Writes count samples of every channel of buffer from start, the same bytes as writeFromAudioSampleBuffer: an
+// integer format gets the framework's float-to-integer conversion done eight samples at a time, into scratch
+// (grown once to the largest block, then reused).
+bool writeSamples (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& buffer, int start, int count,
+    std::vector<int>& scratch);
 
 // True when a and b name the same file (also through links); false when either does not exist.
 bool isSameFile (const juce::File& a, const juce::File& b);

@@ -1,5 +1,7 @@
 #include "OfflineRenderer.h"
 
+#include "AudioFiles.h"
+
 namespace reso::render
 {
 
@@ -28,7 +30,7 @@ public:
         }
         if (! self.open)
             return;
-        self.stats->addChannel (report.levelDb, report.reductionDb);
+        self.stats->addChannel (report.reductionDb, report.power, report.gainLinear);
         self.channelsIn |= bit;
     }
 
@@ -91,6 +93,7 @@ juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& la
 
     juce::AudioBuffer<float> buffer (channels, blockSize);
     juce::MidiBuffer midi;
+    std::vector<int> writeScratch ((size_t) (channels * blockSize));
 
     auto result = juce::Result::ok();
     for (juce::int64 position = 0; position < total; position += blockSize)
@@ -126,7 +129,7 @@ juce::Result renderFile (ResoProcessor& processor, const RenderJob& job, int& la
         const int skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, latency - position);
         if (skip < n)
         {
-            if (job.writer != nullptr && ! job.writer->writeFromAudioSampleBuffer (buffer, skip, n - skip))
+            if (job.writer != nullptr && ! writeSamples (*job.writer, buffer, skip, n - skip, writeScratch))
             {
                 result = juce::Result::fail ("cannot write the output (is the disk full?)");
                 break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace reso::render
 {
@@ -16,16 +17,58 @@ constexpr float nominalCentres[] = { 20.0f, 25.0f, 31.5f, 40.0f, 50.0f, 63.0f, 8
     5000.0f, 6300.0f, 8000.0f, 10000.0f, 12500.0f, 16000.0f, 20000.0f };
 constexpr int firstBandIndex = -17; // 20 Hz is 1000 Hz * 2^(-17/3)
 
-// before[k] += 10^(level[k] / 10) and after[k] += the same times 10^(reduction[k] / 10), bins first to last,
-// through the engine's level conversion (within 1e-4 of the exact power: 0.0005 dB, below the report's 0.01 dB).
-RESO_VECTOR_CLONES void addBinPowers (
-    const float* level, const float* reduction, float* before, float* after, int first, int last) noexcept
+// Eight floats: one AVX2 register, two SSE ones.
+typedef float Floats8 __attribute__ ((vector_size (32)));
+
+// The power over bins first .. last before and after the cut (power[k] and power[k] * gain[k]^2), added to
+// before and after, and the deepest reduction among them. A wide band in float partial sums eight bins apart: a
+// band holds a few hundred bins at most, so they stay within 1e-5 of the exact sum (0.00005 dB, below the
+// report's 0.01 dB).
+RESO_VECTOR_CLONES void addBandPowers (const float* power, const float* gain, const float* reduction, int first,
+    int last, double& before, double& after, float& deepestReduction) noexcept
 {
-    for (int k = first; k <= last; ++k)
+    double sumBefore = 0.0, sumAfter = 0.0;
+    float deepestHere = deepestReduction;
+    int k = first;
+    if (last - first >= 15) // a band of a few bins is summed as it is; a wider one eight bins at a time
     {
-        const float power = fastmath::dbToPower (level[k]);
-        before[k] += power;
-        after[k] += power * fastmath::dbToPower (reduction[k]);
+        Floats8 b = {}, a = {}, d = {};
+        for (; k + 8 <= last + 1; k += 8)
+        {
+            Floats8 p, g, r;
+            std::memcpy (&p, power + k, sizeof p);
+            std::memcpy (&g, gain + k, sizeof g);
+            std::memcpy (&r, reduction + k, sizeof r);
+            b += p;
+            a += p * g * g;
+            d = r < d ? r : d;
+        }
+        for (int j = 0; j < 8; ++j)
+        {
+            sumBefore += b[j];
+            sumAfter += a[j];
+            deepestHere = std::min (deepestHere, d[j]);
+        }
+    }
+    for (; k <= last; ++k)
+    {
+        sumBefore += power[k];
+        sumAfter += power[k] * gain[k] * gain[k];
+        deepestHere = std::min (deepestHere, reduction[k]);
+    }
+    before += sumBefore;
+    after += sumAfter;
+    deepestReduction = deepestHere;
+}
+
+// change[b] = 10 log10 (after[b] / before[b]) where that is below 0 dB, else 0 (as where before[b] is 0).
+RESO_VECTOR_CLONES void powerChangesDb (const double* before, const double* after, float* change, int count) noexcept
+{
+    for (int b = 0; b < count; ++b)
+    {
+        const double ratio = before[b] > 0.0 ? after[b] / before[b] : 1.0;
+        const double db = fastmath::lnPrecise (ratio) * 4.3429448190325182765;
+        change[b] = db < 0.0 ? (float) db : 0.0f;
     }
 }
 
@@ -88,16 +131,10 @@ void ReductionStats::setUp (int bins, float sampleRate)
     frameBandChange.assign (bandRanges.size(), 0.0f);
     frameBandDeepest.assign (bandRanges.size(), 0.0f);
     pendingCombined.assign ((size_t) bins, 0.0f);
+    pendingBandBefore.assign (bandRanges.size(), 0.0);
+    pendingBandAfter.assign (bandRanges.size(), 0.0);
+    pendingBandDeepest.assign (bandRanges.size(), 0.0f);
     framesCommitted = 0;
-    bandFirstBin = bins;
-    bandLastBin = -1;
-    for (const auto& range : bandRanges)
-    {
-        bandFirstBin = std::min (bandFirstBin, range.firstBin);
-        bandLastBin = std::max (bandLastBin, range.lastBin);
-    }
-    binPower.assign ((size_t) bins, 0.0f);
-    binPowerAfter.assign ((size_t) bins, 0.0f);
     lastWeight = 0.0;
 }
 
@@ -110,40 +147,25 @@ bool ReductionStats::beginFrame (int bins, float sampleRate)
     if (bins != binCount)
         return false;
     std::fill (pendingCombined.begin(), pendingCombined.end(), 0.0f);
-    if (! bandRanges.empty())
-    {
-        std::fill (binPower.begin() + bandFirstBin, binPower.begin() + bandLastBin + 1, 0.0f);
-        std::fill (binPowerAfter.begin() + bandFirstBin, binPowerAfter.begin() + bandLastBin + 1, 0.0f);
-    }
+    std::fill (pendingBandBefore.begin(), pendingBandBefore.end(), 0.0);
+    std::fill (pendingBandAfter.begin(), pendingBandAfter.end(), 0.0);
+    std::fill (pendingBandDeepest.begin(), pendingBandDeepest.end(), 0.0f);
     return true;
 }
 
-void ReductionStats::addChannel (const float* levels, const float* reductions)
+void ReductionStats::addChannel (const float* reductions, const float* powers, const float* gains)
 {
     combineDeeper (pendingCombined.data(), reductions, binCount);
-    if (! bandRanges.empty())
-        addBinPowers (levels, reductions, binPower.data(), binPowerAfter.data(), bandFirstBin, bandLastBin);
+    for (size_t b = 0; b < bandRanges.size(); ++b)
+        addBandPowers (powers, gains, reductions, bandRanges[b].firstBin, bandRanges[b].lastBin, pendingBandBefore[b],
+            pendingBandAfter[b], pendingBandDeepest[b]);
 }
 
-// Per band: the change of its power (both channels together) by the cut, and its deepest combined bin.
+// Per band: the change of its power (both channels together) by the cut, and its deepest bin in any channel.
 void ReductionStats::analyseBands()
 {
-    const float* before = binPower.data();
-    const float* after = binPowerAfter.data();
-    for (size_t b = 0; b < bandRanges.size(); ++b)
-    {
-        const auto& range = bandRanges[b];
-        double sumBefore = 0.0, sumAfter = 0.0;
-        float deepestBin = 0.0f;
-        for (int k = range.firstBin; k <= range.lastBin; ++k)
-        {
-            sumBefore += before[k];
-            sumAfter += after[k];
-            deepestBin = std::min (deepestBin, combined[(size_t) k]);
-        }
-        frameBandChange[b] = sumBefore > 0.0 ? (float) std::min (0.0, 10.0 * std::log10 (sumAfter / sumBefore)) : 0.0f;
-        frameBandDeepest[b] = deepestBin;
-    }
+    powerChangesDb (pendingBandBefore.data(), pendingBandAfter.data(), frameBandChange.data(), (int) bandRanges.size());
+    std::copy (pendingBandDeepest.begin(), pendingBandDeepest.end(), frameBandDeepest.begin());
 }
 
 void ReductionStats::commitFrame (double weight)

@@ -16,19 +16,20 @@ class ReductionStats
 public:
     static constexpr float cutThresholdDb = -1.0f;
 
-    // The band rows take a level conversion of every bin of every frame; the per-bin curve (the resonances and
-    // the plot) does not. Without bands, bands() is empty and the report has resonance rows only. Set before the
+    // The band rows take a pass over every bin of every frame; the per-bin curve (the resonances and the plot)
+    // needs only the reductions. Without bands, bands() is empty and the report has resonance rows only. Set before the
     // first frame.
     void gatherBands (bool wanted) noexcept { bandsWanted = wanted; }
     bool gathersBands() const noexcept { return bandsWanted; }
 
     // Frames come a channel at a time, from a caller that sees them as they are made and knows when one is new:
-    // beginFrame, addChannel for every channel (levels in dB with any offset, reductions in dB <= 0, bin k at
-    // k * sampleRate / ((bins - 1) * 2) Hz), then commitFrame with the time the frame stands for; extendFrame
-    // adds time to the last committed frame. A frame begun and not committed is dropped by the next beginFrame.
-    // beginFrame is false (and the frame is to be left out) when its bin count is not the first frame's.
+    // beginFrame, addChannel for every channel (reductions in dB <= 0; the bins' powers, in any unit common to the
+    // channels, and the factors the cut multiplied their amplitudes by, which are 10^(reduction / 20) within
+    // float rounding; bin k at k * sampleRate / ((bins - 1) * 2) Hz), then commitFrame with the time the frame stands
+    // for; extendFrame adds time to the last committed frame. A frame begun and not committed is dropped by the next
+    // beginFrame. beginFrame is false (and the frame is to be left out) when its bin count is not the first frame's.
     bool beginFrame (int bins, float sampleRate);
-    void addChannel (const float* levels, const float* reductions);
+    void addChannel (const float* reductions, const float* powers, const float* gains);
     void commitFrame (double weight);
     void extendFrame (double weight);
     bool hasFrame() const noexcept { return framesCommitted > 0; }
@@ -88,15 +89,15 @@ private:
     std::vector<double> reductionSum, cutWeight;
     std::vector<float> deepest, combined, pendingCombined; // pending: the frame begun, not yet committed
     int framesCommitted = 0;
-    int bandFirstBin = 0, bandLastBin = -1; // the bins the bands cover
     std::vector<BandRange> bandRanges;
     std::vector<double> bandSum, bandCutWeight;
     std::vector<float> bandDeepest;
 
-    // the last frame analysed (channel after channel) and what it gave per band
+    // the last frame analysed and what it gave per band; the frame begun: its channels' band powers so far
     double lastWeight = 0.0; // of the last frame, not yet counted
     std::vector<float> frameBandChange, frameBandDeepest;
-    std::vector<float> binPower, binPowerAfter; // per bin, channels summed: before and after the cut
+    std::vector<double> pendingBandBefore, pendingBandAfter; // power before and after the cut, channels summed
+    std::vector<float> pendingBandDeepest;                   // the deepest reduction of a bin in any channel
 };
 
 } // namespace reso::render

@@ -10,11 +10,22 @@ namespace reso::render
 
 namespace
 {
-// sum[k] += |re[k] + i im[k]|^2, in double precision.
-RESO_VECTOR_CLONES void addPowers (const float* re, const float* im, double* sum, int bins) noexcept
+// frame[k] = |re[k] + i im[k]|^2 for the first channel, += for the others.
+RESO_VECTOR_CLONES void framePowers (const float* re, const float* im, float* frame, int bins, bool first) noexcept
+{
+    if (first)
+        for (int k = 0; k < bins; ++k)
+            frame[k] = re[k] * re[k] + im[k] * im[k];
+    else
+        for (int k = 0; k < bins; ++k)
+            frame[k] += re[k] * re[k] + im[k] * im[k];
+}
+
+// sum[k] += frame[k]: the frame's powers into the average's sums, in double precision.
+RESO_VECTOR_CLONES void addPowers (const float* frame, double* sum, int bins) noexcept
 {
     for (int k = 0; k < bins; ++k)
-        sum[k] += (double) re[k] * re[k] + (double) im[k] * im[k];
+        sum[k] += frame[k];
 }
 } // namespace
 
@@ -46,6 +57,7 @@ void SpectrumAverager::prepare (double sampleRate, int channels)
     re.assign ((size_t) n / 2 + 1, 0.0f);
     im.assign ((size_t) n / 2 + 1, 0.0f);
     powerSum.assign ((size_t) n / 2 + 1, 0.0);
+    framePower.assign ((size_t) n / 2 + 1, 0.0f);
     writePosition = 0;
     untilFrame = n;
     frameCount = 0;
@@ -75,11 +87,13 @@ void SpectrumAverager::add (const float* const* channels, int numSamples)
 // The frame starts at a multiple of half its size in the ring, where the windowed transform reads it in place.
 void SpectrumAverager::analyseFrame (int start)
 {
-    for (const auto& samples : ring)
+    const int bins = (int) powerSum.size();
+    for (size_t c = 0; c < ring.size(); ++c)
     {
-        fft.forwardWindowed (samples.data(), start, window.data(), re.data(), im.data());
-        addPowers (re.data(), im.data(), powerSum.data(), (int) powerSum.size());
+        fft.forwardWindowed (ring[c].data(), start, window.data(), re.data(), im.data());
+        framePowers (re.data(), im.data(), framePower.data(), bins, c == 0);
     }
+    addPowers (framePower.data(), powerSum.data(), bins);
     ++frameCount;
 }
 

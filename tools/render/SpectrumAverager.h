@@ -8,8 +8,9 @@ namespace reso::render
 {
 
 // The average power spectrum of a signal fed in pieces: Hann-windowed frames with half overlap, powers
-// averaged over frames and channels. Levels are in dB relative to full scale (a full-scale sine's peak bin
-// reads 0 dB). The frame size follows the sample rate so that bins are about 12 Hz wide.
+// averaged over frames and channels (a frame's channels summed in single precision, the frames in double). Levels are
+// in dB relative to full scale (a full-scale sine's peak bin reads 0 dB). The frame size follows the sample rate so
+// that bins are about 12 Hz wide.
 class SpectrumAverager
 {
 public:
@@ -41,6 +42,7 @@ private:
     int writePosition = 0, untilFrame = 0; // in the rings; samples still missing from the next frame
     std::vector<std::vector<float>> ring;  // per channel, the last frameSize samples
     std::vector<float> window, re, im;
+    std::vector<float> framePower; // the frame's powers, channels summed
     std::vector<double> powerSum;
     double windowGain = 1.0;
 };
