@@ -250,6 +250,18 @@ juce::Result writePng (const juce::Image& image, const juce::File& file)
         for (int y = 0; y < height; ++y)
         {
             auto* row = rows[(size_t) y] = pixels.data() + (size_t) y * (size_t) width * 3;
+            if (data.pixelFormat == juce::Image::RGB) // the plot's own pictures: read as they are stored
+            {
+                const auto* source = data.getLinePointer (y);
+                for (int x = 0; x < width; ++x)
+                {
+                    const auto* pixel = reinterpret_cast<const juce::PixelRGB*> (source + x * data.pixelStride);
+                    row[3 * x] = pixel->getRed();
+                    row[3 * x + 1] = pixel->getGreen();
+                    row[3 * x + 2] = pixel->getBlue();
+                }
+                continue;
+            }
             for (int x = 0; x < width; ++x)
             {
                 const auto colour = data.getPixelColour (x, y);
