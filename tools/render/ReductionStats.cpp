@@ -20,45 +20,49 @@ constexpr int firstBandIndex = -17; // 20 Hz is 1000 Hz * 2^(-17/3)
 // Eight floats: one AVX2 register, two SSE ones.
 typedef float Floats8 __attribute__ ((vector_size (32)));
 
-// The power over bins first .. last before and after the cut (power[k] and power[k] * gain[k]^2), added to
-// before and after, and the deepest reduction among them. A wide band in float partial sums eight bins apart: a
-// band holds a few hundred bins at most, so they stay within 1e-5 of the exact sum (0.00005 dB, below the
-// report's 0.01 dB).
-RESO_VECTOR_CLONES void addBandPowers (const float* power, const float* gain, const float* reduction, int first,
-    int last, double& before, double& after, float& deepestReduction) noexcept
+// Per band b (bins first[b] .. last[b]): the power before and after the cut (power[k] and power[k] * gain[k]^2)
+// added to before[b] and after[b], and the deepest reduction among its bins kept in deepest[b]. A band of a few
+// bins is summed as it is; a wider one in float partial sums eight bins apart, added up in float: a band holds a
+// few hundred bins at most, so they stay within 1e-5 of the exact sum (0.00005 dB, below the report's 0.01 dB).
+RESO_VECTOR_CLONES void addBandPowers (const float* power, const float* gain, const float* reduction, const int* first,
+    const int* last, int bands, double* before, double* after, float* deepest) noexcept
 {
-    double sumBefore = 0.0, sumAfter = 0.0;
-    float deepestHere = deepestReduction;
-    int k = first;
-    if (last - first >= 15) // a band of a few bins is summed as it is; a wider one eight bins at a time
+    for (int band = 0; band < bands; ++band)
     {
-        Floats8 b = {}, a = {}, d = {};
-        for (; k + 8 <= last + 1; k += 8)
+        double sumBefore = 0.0, sumAfter = 0.0;
+        float deepestHere = deepest[band];
+        int k = first[band];
+        const int end = last[band] + 1;
+        if (end - k >= 16)
         {
-            Floats8 p, g, r;
-            std::memcpy (&p, power + k, sizeof p);
-            std::memcpy (&g, gain + k, sizeof g);
-            std::memcpy (&r, reduction + k, sizeof r);
-            b += p;
-            a += p * g * g;
-            d = r < d ? r : d;
+            Floats8 b = {}, a = {}, d = {};
+            for (; k + 8 <= end; k += 8)
+            {
+                Floats8 p, g, r;
+                std::memcpy (&p, power + k, sizeof p);
+                std::memcpy (&g, gain + k, sizeof g);
+                std::memcpy (&r, reduction + k, sizeof r);
+                b += p;
+                a += p * g * g;
+                d = r < d ? r : d;
+            }
+            const float b4[4] = { b[0] + b[4], b[1] + b[5], b[2] + b[6], b[3] + b[7] };
+            const float a4[4] = { a[0] + a[4], a[1] + a[5], a[2] + a[6], a[3] + a[7] };
+            sumBefore = (b4[0] + b4[2]) + (b4[1] + b4[3]);
+            sumAfter = (a4[0] + a4[2]) + (a4[1] + a4[3]);
+            for (int j = 0; j < 8; ++j)
+                deepestHere = std::min (deepestHere, d[j]);
         }
-        for (int j = 0; j < 8; ++j)
+        for (; k < end; ++k)
         {
-            sumBefore += b[j];
-            sumAfter += a[j];
-            deepestHere = std::min (deepestHere, d[j]);
+            sumBefore += power[k];
+            sumAfter += power[k] * gain[k] * gain[k];
+            deepestHere = std::min (deepestHere, reduction[k]);
         }
+        before[band] += sumBefore;
+        after[band] += sumAfter;
+        deepest[band] = deepestHere;
     }
-    for (; k <= last; ++k)
-    {
-        sumBefore += power[k];
-        sumAfter += power[k] * gain[k] * gain[k];
-        deepestHere = std::min (deepestHere, reduction[k]);
-    }
-    before += sumBefore;
-    after += sumAfter;
-    deepestReduction = deepestHere;
 }
 
 // change[b] = 10 log10 (after[b] / before[b]) where that is below 0 dB, else 0 (as where before[b] is 0).
@@ -131,6 +135,13 @@ void ReductionStats::setUp (int bins, float sampleRate)
     frameBandChange.assign (bandRanges.size(), 0.0f);
     frameBandDeepest.assign (bandRanges.size(), 0.0f);
     pendingCombined.assign ((size_t) bins, 0.0f);
+    bandFirstBins.clear();
+    bandLastBins.clear();
+    for (const auto& range : bandRanges)
+    {
+        bandFirstBins.push_back (range.firstBin);
+        bandLastBins.push_back (range.lastBin);
+    }
     pendingBandBefore.assign (bandRanges.size(), 0.0);
     pendingBandAfter.assign (bandRanges.size(), 0.0);
     pendingBandDeepest.assign (bandRanges.size(), 0.0f);
@@ -156,9 +167,8 @@ bool ReductionStats::beginFrame (int bins, float sampleRate)
 void ReductionStats::addChannel (const float* reductions, const float* powers, const float* gains)
 {
     combineDeeper (pendingCombined.data(), reductions, binCount);
-    for (size_t b = 0; b < bandRanges.size(); ++b)
-        addBandPowers (powers, gains, reductions, bandRanges[b].firstBin, bandRanges[b].lastBin, pendingBandBefore[b],
-            pendingBandAfter[b], pendingBandDeepest[b]);
+    addBandPowers (powers, gains, reductions, bandFirstBins.data(), bandLastBins.data(), (int) bandRanges.size(),
+        pendingBandBefore.data(), pendingBandAfter.data(), pendingBandDeepest.data());
 }
 
 // Per band: the change of its power (both channels together) by the cut, and its deepest bin in any channel.

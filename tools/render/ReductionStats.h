@@ -90,6 +90,7 @@ private:
     std::vector<float> deepest, combined, pendingCombined; // pending: the frame begun, not yet committed
     int framesCommitted = 0;
     std::vector<BandRange> bandRanges;
+    std::vector<int> bandFirstBins, bandLastBins; // the bands' bins, as arrays
     std::vector<double> bandSum, bandCutWeight;
     std::vector<float> bandDeepest;
 
