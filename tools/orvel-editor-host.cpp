@@ -39,11 +39,11 @@ namespace
 {
 std::atomic<bool> quitRequested { false };
 
-// Wakes the host's loop at least every 20 ms: the loop sleeps in the event loop's poll until something
+// Wakes the host's loop at least every 200 ms: the loop sleeps in the event loop's poll until something
 // arrives, this timer's message included, so the host's own thread costs nothing between its checks.
 struct LoopWake : juce::Timer
 {
-    LoopWake() { startTimer (20); }
+    LoopWake() { startTimer (200); }
     ~LoopWake() override { stopTimer(); }
     void timerCallback() override {}
 };
