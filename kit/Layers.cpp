@@ -187,7 +187,9 @@ float roundToHundredths (float value)
         // below 2^52 the truncation is the floor and the fraction is exact
         const double whole = (double) (std::int64_t) magnitude;
         const double fraction = magnitude - whole;
-        rounded = fraction >= 0.5 || std::abs (fraction - 0.5) <= tolerance ? whole + 1.0 : whole;
+        // without a branch: which way a coordinate rounds is a coin toss to the processor's predictor
+        const bool up = (fraction >= 0.5) | (std::abs (fraction - 0.5) <= tolerance);
+        rounded = whole + (double) up;
     }
     else
     {

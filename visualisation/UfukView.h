@@ -27,8 +27,8 @@ namespace reso::ui
 {
 
 // The history view: eight seconds of spectrum as receding ridges, a needle per resonance being cut, the
-// sensitivity curve with its five band handles and the focus range. Its clock (on the window's refresh) polls the engine's
-// analysis snapshot, steps the model in fixed 1/60 s steps, builds the six-layer scene and hands it to its
+// sensitivity curve with its five band handles and the focus range. Its clock (on the window's refresh) polls the
+// engine's analysis snapshot, steps the model in fixed 1/60 s steps, builds the six-layer scene and hands it to its
 // renderer; its text and chrome are the furniture, a child layer rebuilt only when something on it changes.
 // Band handles drag (frequency and gain, one undo step), take the wheel (Q) and reset on Alt-click or a
 // right click; focus handles drag, stay a ratio of 1.1 apart and switch their limit off at the view's edge;

@@ -23,7 +23,9 @@ double FramePacer::take (double nowSeconds, int fps, double slackSeconds) noexce
     }
     accumulated += nowSeconds - last;
     last = nowSeconds;
-    const double slack = std::isfinite (slackSeconds) ? std::clamp (slackSeconds, jitterSeconds, 0.5 / std::max (fps, 1)) : jitterSeconds;
+    const double slack = std::isfinite (slackSeconds)
+                             ? std::clamp (slackSeconds, jitterSeconds, 0.5 / std::max (fps, 1))
+                             : jitterSeconds;
     const double period = std::max (1.0 / std::max (fps, 1) - slack, work / workShare);
     if (accumulated < period)
         return 0.0;
