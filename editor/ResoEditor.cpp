@@ -120,12 +120,12 @@ ResoEditor::ResoEditor (ResoProcessor& p)
     setWantsKeyboardFocus (true);
 
     addMouseListener (&mouseWaker, true);
-    startTimerHz (tickHz);
+    ticker.start (tickHz);
 }
 
 ResoEditor::~ResoEditor()
 {
-    stopTimer();
+    ticker.stop();
     removeMouseListener (&mouseWaker);
     valueEntry.close (false);
     tooltips.reset();
@@ -338,7 +338,7 @@ void ResoEditor::handleStripHit (int hit)
 }
 
 //==============================================================================
-void ResoEditor::timerCallback()
+void ResoEditor::tick()
 {
     overlays->tick();
     bool moved = rail->tick();
@@ -364,7 +364,7 @@ void ResoEditor::timerCallback()
     if (rest != tickResting)
     {
         tickResting = rest;
-        startTimerHz (rest ? restingHz : tickHz);
+        ticker.start (rest ? restingHz : tickHz);
     }
 }
 
@@ -374,7 +374,7 @@ void ResoEditor::wakeTicks()
     if (tickResting)
     {
         tickResting = false;
-        startTimerHz (tickHz);
+        ticker.start (tickHz);
     }
 }
 

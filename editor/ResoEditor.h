@@ -2,6 +2,7 @@
 
 #include "editor/EditorOverlays.h"
 #include "editor/RatioConstrainer.h"
+#include "kit/DisplayTicker.h"
 #include "kit/TesmarLookAndFeel.h"
 #include "kit/TesmarResizeCorner.h"
 #include "kit/TesmarUiSettings.h"
@@ -29,13 +30,12 @@ class ResoProcessor;
 // pixels wide. The editor wires the panels to each other and to the processor and runs one tick for them.
 // It holds only a reference to the processor; history and A/B slots live there and outlive the editor.
 // Message thread only.
-class ResoEditor : public juce::AudioProcessorEditor,
-                   private juce::Timer
+class ResoEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr std::uint32_t accentColour = 0xFFFFBE26;
     static constexpr std::uint32_t backgroundColour = 0xFF16171A;
-    // The panels' timer: 60 Hz while something moves, restingHz once nothing has for restAfterTicks ticks;
+    // The panels' clock: 60 Hz while something moves, restingHz once nothing has for restAfterTicks ticks;
     // a mouse event anywhere over the editor wakes it at once, a parameter change within 1/restingHz s.
     static constexpr int tickHz = 60, restingHz = 20, restAfterTicks = 30;
     static constexpr int tooltipDelayMs = 700;
@@ -117,11 +117,11 @@ public:
     ui::hints::Region hoveredHintRegion() const;
     tesmar::ui::TesmarResizeCorner* getResizeCorner() noexcept { return corner.get(); }
     EditorOverlays& getOverlays() noexcept { return *overlays; }
-    // True while the panels' timer runs at restingHz.
+    // True while the panels' clock runs at restingHz.
     bool isTickResting() const noexcept { return tickResting; }
 
 private:
-    // Wakes the resting timer on any mouse event over the editor or its children.
+    // Wakes the resting clock on any mouse event over the editor or its children.
     struct MouseWaker : juce::MouseListener
     {
         explicit MouseWaker (ResoEditor& e) : editor (e) {}
@@ -136,7 +136,7 @@ private:
     };
 
     void wakeTicks();
-    void timerCallback() override;
+    void tick();
     void replaceResizeCorner();
     void followRenderer();
     void deleteCurrentPreset();
@@ -164,6 +164,8 @@ private:
     MouseWaker mouseWaker { *this };
     int quietTicks = 0;
     bool tickResting = false;
+    // the panels' clock: on the window's refresh, last so that it goes first
+    tesmar::ui::DisplayTicker ticker { *this, [this] { tick(); } };
 
     static std::atomic<int> processEditorCount;
 

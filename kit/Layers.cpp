@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 namespace tesmar::ui
 {
@@ -177,12 +178,26 @@ float roundToHundredths (float value)
 {
     const double scaled = (double) value * 100.0;
     const double magnitude = std::abs (scaled);
-    const double whole = std::floor (magnitude);
     // within the float's own precision of a half counts as a half
     const double tolerance = magnitude * (double) FLT_EPSILON + 1.0e-9;
-    double rounded = std::round (magnitude);
-    if (std::abs (magnitude - whole - 0.5) <= tolerance)
-        rounded = whole + 1.0;
+    double rounded;
+    if (magnitude < 4.0e15)
+    {
+        // floor and round without the library's calls (this runs for every point of every ridge, each frame):
+        // below 2^52 the truncation is the floor and the fraction is exact
+        const double whole = (double) (std::int64_t) magnitude;
+        const double fraction = magnitude - whole;
+        // without a branch: which way a coordinate rounds is a coin toss to the processor's predictor
+        const bool up = (fraction >= 0.5) | (std::abs (fraction - 0.5) <= tolerance);
+        rounded = whole + (double) up;
+    }
+    else
+    {
+        const double whole = std::floor (magnitude);
+        rounded = std::round (magnitude);
+        if (std::abs (magnitude - whole - 0.5) <= tolerance)
+            rounded = whole + 1.0;
+    }
     return (float) (std::copysign (rounded, scaled) / 100.0);
 }
 

@@ -43,3 +43,7 @@ editor_row "software, 1500 x 840" 2 soft -- --size 1500x840 --signal pink-resona
 editor_row "software, silence, at rest (from 12 s)" 12 soft -- --size 1000x560 --signal silence
 editor_row "software, bypassed, at rest (from 12 s)" 12 soft -- --size 1000x560 --signal pink-resonance --bypass
 editor_row "default renderer, 1000 x 560" 2 "" -- --size 1000x560 --signal pink-resonance
+# what the host and the plug-in's audio cost with no editor open, for comparison with the rows above (with no
+# editor the framework's plug-in wrapper runs a message loop of its own, which an open editor stops)
+editor_row "no editor: host and audio alone, silence" 12 soft -- --signal silence --no-editor
+editor_row "no editor: host and audio alone, signal" 2 soft -- --signal pink-resonance --no-editor

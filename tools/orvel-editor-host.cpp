@@ -4,13 +4,14 @@
 // under Xvfb.
 //
 //   orvel-editor-host [--bundle PATH] [--state FILE] [--save-state FILE] [--seconds N] [--size WxH]
-//                     [--signal demo|pink-resonance|silence] [--bypass] [--report-cpu [--cpu-from S]]
+//                     [--signal demo|pink-resonance|silence] [--bypass] [--no-editor] [--report-cpu [--cpu-from S]]
 //
 // Prints "window ID" (the X window, decimal) once the editor is showing and "editor WxH" whenever its size
 // changes; ends after N seconds, on SIGINT/SIGTERM, or when the window is closed, then writes the project
 // state to --save-state if given. --signal picks what the audio thread plays (default demo: harmonics with
 // one ringing partial; pink-resonance: pink noise with a +12 dB resonance at 2.5 kHz); --bypass switches the
-// plug-in's bypass on before the editor opens. --report-cpu prints, at the end, the CPU time the message
+// plug-in's bypass on before the editor opens; --no-editor plays the signal without opening the editor (what the
+// host and the audio cost alone). --report-cpu prints, at the end, the CPU time the message
 // thread (the editor's timers, painting and the host's window) and the whole process (every thread: audio,
 // message, any renderer's) used from 2 s after the start, or from --cpu-from seconds (to measure a view
 // that has come to rest). Exit codes: 0 done, 1 the bundle, state or editor
@@ -39,11 +40,11 @@ namespace
 {
 std::atomic<bool> quitRequested { false };
 
-// Wakes the host's loop at least every 20 ms: the loop sleeps in the event loop's poll until something
+// Wakes the host's loop at least every 200 ms: the loop sleeps in the event loop's poll until something
 // arrives, this timer's message included, so the host's own thread costs nothing between its checks.
 struct LoopWake : juce::Timer
 {
-    LoopWake() { startTimer (20); }
+    LoopWake() { startTimer (200); }
     ~LoopWake() override { stopTimer(); }
     void timerCallback() override {}
 };
@@ -54,7 +55,7 @@ int usage (const juce::String& problem)
 {
     std::cerr << problem << "\nusage: orvel-editor-host [--bundle PATH] [--state FILE] [--save-state FILE] "
                             "[--seconds N] [--size WxH] [--signal demo|pink-resonance|silence] [--bypass] "
-                            "[--report-cpu [--cpu-from S]]\n";
+                            "[--no-editor] [--report-cpu [--cpu-from S]]\n";
     return 2;
 }
 
@@ -105,7 +106,7 @@ int main (int argc, char** argv)
     double seconds = 0.0;
     int requestWidth = 0, requestHeight = 0;
     auto signal = reso::host::RealtimeAudio::Signal::demo;
-    bool reportCpu = false, bypass = false;
+    bool reportCpu = false, bypass = false, withEditor = true;
     double cpuFromSeconds = 2.0;
 
     for (int i = 1; i < argc; ++i)
@@ -135,6 +136,8 @@ int main (int argc, char** argv)
         }
         else if (arg == "--bypass")
             bypass = true;
+        else if (arg == "--no-editor")
+            withEditor = false;
         else if (arg == "--report-cpu")
             reportCpu = true;
         else if (arg == "--cpu-from")
@@ -184,7 +187,7 @@ int main (int argc, char** argv)
         audio.setSignal (signal);
         audio.start();
         reso::host::EditorWindowHost host (*instance);
-        if (! host.open())
+        if (withEditor && ! host.open())
         {
             std::cerr << "the plug-in has no editor\n";
             return 1;
@@ -196,7 +199,7 @@ int main (int argc, char** argv)
         juce::Rectangle<int> lastBounds;
         double cpuFrom = -1.0, processCpuFrom = 0.0, measuredFrom = 0.0, elapsed = 0.0;
 
-        while (! quitRequested.load() && host.topLevelWindow()->isVisible())
+        while (! quitRequested.load() && (! withEditor || host.topLevelWindow()->isVisible()))
         {
             juce::dispatchNextMessageOnSystemQueue (false);
             elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
@@ -205,6 +208,12 @@ int main (int argc, char** argv)
                 cpuFrom = threadCpuMs();
                 processCpuFrom = processCpuMs();
                 measuredFrom = elapsed;
+            }
+            if (! withEditor)
+            {
+                if (seconds > 0.0 && elapsed >= seconds)
+                    break;
+                continue;
             }
             if (! announced && host.nativeWindowId() != 0 && host.topLevelWindow()->isShowing() && elapsed > 0.3)
             {
@@ -235,7 +244,8 @@ int main (int argc, char** argv)
             std::cout << "process cpu " << juce::String (process, 1) << " ms in " << juce::String (span, 1)
                       << " s (" << juce::String (process / (span * 10.0), 1) << " % of a core)" << std::endl;
         }
-        host.close();
+        if (withEditor)
+            host.close();
         audio.stop();
         instance->releaseResources();
     }

@@ -95,13 +95,13 @@ void UfukView::attach (juce::Component& owningEditor, bool forceSoftware)
     pacer.reset();
     throttled = resting = false;
     frameCounter = 0;
-    startTimerHz (tickRate());
+    ticker.start (tickRate());
     updateRendererArea();
 }
 
 void UfukView::detach()
 {
-    stopTimer();
+    ticker.stop();
     endDrags();
     if (renderer != nullptr)
     {
@@ -173,7 +173,7 @@ void UfukView::moved() { updateRendererArea(); }
 void UfukView::parentHierarchyChanged() { updateRendererArea(); }
 
 //==============================================================================
-void UfukView::timerCallback()
+void UfukView::onTick()
 {
     auto* peer = getPeer();
     if (! isShowing() || peer == nullptr || peer->isMinimised())
@@ -181,7 +181,7 @@ void UfukView::timerCallback()
         if (! throttled)
         {
             throttled = true;
-            startTimerHz (hiddenHz);
+            ticker.start (hiddenHz);
         }
         pacer.pause();
         return;
@@ -190,7 +190,7 @@ void UfukView::timerCallback()
     {
         throttled = false;
         resting = false;
-        startTimerHz (tickRate());
+        ticker.start (tickRate());
         // a renderer that starts again whenever the window shows again gets its full time again
         if (renderer != nullptr && ! renderer->isReady())
             readiness.restart();
@@ -210,15 +210,16 @@ void UfukView::timerCallback()
         if (! resting)
         {
             resting = true;
-            startTimerHz (restingHz); // a change is seen within 50 ms
+            ticker.start (restingHz); // a change is seen within 50 ms
         }
         return;
     }
     resting = false;
-    // the timer runs at the frame rate (after a rest, or when a renderer or a cap changes it)
-    if (getTimerInterval() != std::max (1, 1000 / tickRate()))
-        startTimerHz (tickRate());
-    const double dt = pacer.take (now / 1000.0, FramePacer::framesPerSecond (rendererPaintsInComponent(), frameRateCap));
+    // the clock runs at the frame rate (after a rest, or when a renderer or a cap changes it)
+    if (ticker.getRate() != tickRate())
+        ticker.start (tickRate());
+    const double dt = pacer.take (now / 1000.0, FramePacer::framesPerSecond (rendererPaintsInComponent(), frameRateCap),
+        ticker.unevennessMs() / 1000.0);
     if (dt > 0.0)
         tick (dt);
 }

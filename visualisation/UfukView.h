@@ -8,6 +8,7 @@
 #include "ViewPacing.h"
 #include "ViewParameters.h"
 #include "WellFurnitureLayer.h"
+#include "kit/DisplayTicker.h"
 #include "kit/ParameterGesture.h"
 #include "kit/TesmarValueEntry.h"
 
@@ -26,19 +27,18 @@ namespace reso::ui
 {
 
 // The history view: eight seconds of spectrum as receding ridges, a needle per resonance being cut, the
-// sensitivity curve with its five band handles and the focus range. Its own timer polls the engine's
-// analysis snapshot, steps the model in fixed 1/60 s steps, builds the six-layer scene and hands it to its
+// sensitivity curve with its five band handles and the focus range. Its clock (on the window's refresh) polls the
+// engine's analysis snapshot, steps the model in fixed 1/60 s steps, builds the six-layer scene and hands it to its
 // renderer; its text and chrome are the furniture, a child layer rebuilt only when something on it changes.
 // Band handles drag (frequency and gain, one undo step), take the wheel (Q) and reset on Alt-click or a
 // right click; focus handles drag, stay a ratio of 1.1 apart and switch their limit off at the view's edge;
 // a click on the band type word cycles the type; a double-click on a handle opens the editor's typed entry
 // for that band's gain or that focus limit. Message thread only; the audio thread is never waited on.
-class UfukView : public juce::Component,
-                 private juce::Timer
+class UfukView : public juce::Component
 {
 public:
     static constexpr int tickHz = 60, hiddenHz = 4, restingHz = 20;
-    // The timer's rate while drawing: the frame rate (30 Hz in software, 60 on the GPU, lower under a cap),
+    // The clock's rate while drawing: the frame rate (30 Hz in software, 60 on the GPU, lower under a cap),
     // at most tickHz.
     int tickRate() const noexcept;
     static constexpr int initialSelectedBand = 3;
@@ -49,7 +49,7 @@ public:
     ~UfukView() override;
 
     // Called by the editor once it has placed the view: chooses a renderer (a GPU one first unless
-    // forceSoftware) and starts the timer. detach stops the timer, ends any drag's gestures and releases
+    // forceSoftware) and starts the clock. detach stops the clock, ends any drag's gestures and releases
     // the renderer.
     void attach (juce::Component& editor, bool forceSoftware);
     void detach();
@@ -80,10 +80,10 @@ public:
     // "soft" skips the GPU renderer. Read from the environment variable ORVEL_RENDERER at construction.
     void setRendererPreference (const juce::String& preference) { rendererPreference = preference; }
 
-    // One frame of the pipeline, as the timer runs it once a frame is due: dt is the elapsed time in s.
+    // One frame of the pipeline, as the clock runs it once a frame is due: dt is the elapsed time in s.
     void tick (double dt);
     // Whether a tick now would show anything new: false once the model is at rest (UfukState::atRest) with
-    // no parameter, hover or highlight change waiting and the first frame drawn. The timer asks before
+    // no parameter, hover or highlight change waiting and the first frame drawn. The clock asks before
     // each tick and lets the view's clock stand while the answer is no, so a silent, frozen or bypassed
     // view draws nothing until something changes. Polls the analysis.
     bool hasSomethingToShow();
@@ -103,7 +103,7 @@ public:
     double getPeakReadout() const noexcept { return peak; }
     const std::array<HandleEase, 2>& getFocusHandles() const noexcept { return focusHandles; }
     bool isThrottled() const noexcept { return throttled; }
-    // At rest: nothing new to show, the timer only looks for a change (restingHz).
+    // At rest: nothing new to show, the clock only looks for a change (restingHz).
     bool isResting() const noexcept { return resting; }
     // What the furniture would show now.
     OverlayModel overlayModel() const;
@@ -127,7 +127,7 @@ private:
         juce::RangedAudioParameter *type = nullptr, *freq = nullptr, *gain = nullptr, *q = nullptr;
     };
 
-    void timerCallback() override;
+    void onTick();
     void selectRenderer (bool forceSoftware);
     bool updateCurve (bool force);
     void paintBandMarker (juce::Graphics& g);
@@ -187,6 +187,8 @@ private:
     double tickSeconds = 0.0, paintStarted = 0.0; // for the pacer's estimate of a frame's work
     bool throttled = false, resting = false;
     int frameRateCap = 0;
+    // the view's clock: on the window's refresh, last so that it goes first
+    tesmar::ui::DisplayTicker ticker { *this, [this] { onTick(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UfukView)
 };

@@ -14,7 +14,7 @@ int FramePacer::framesPerSecond (bool paintsInComponent, int cap) noexcept
     return cap > 0 ? std::min (fps, cap) : fps;
 }
 
-double FramePacer::take (double nowSeconds, int fps) noexcept
+double FramePacer::take (double nowSeconds, int fps, double slackSeconds) noexcept
 {
     if (last == 0.0)
     {
@@ -23,7 +23,10 @@ double FramePacer::take (double nowSeconds, int fps) noexcept
     }
     accumulated += nowSeconds - last;
     last = nowSeconds;
-    const double period = std::max (1.0 / std::max (fps, 1) - jitterSeconds, work / workShare);
+    const double slack = std::isfinite (slackSeconds)
+                             ? std::clamp (slackSeconds, jitterSeconds, 0.5 / std::max (fps, 1))
+                             : jitterSeconds;
+    const double period = std::max (1.0 / std::max (fps, 1) - slack, work / workShare);
     if (accumulated < period)
         return 0.0;
     const double dt = std::min (accumulated, longestTick);

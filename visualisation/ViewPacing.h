@@ -29,8 +29,10 @@ public:
     // above 0 (many editors open in the process) lowers it.
     static int framesPerSecond (bool paintsInComponent, int cap) noexcept;
 
-    // The seconds a tick should advance by now (clock in seconds), or 0 when no tick is due.
-    double take (double nowSeconds, int fps) noexcept;
+    // The seconds a tick should advance by now (clock in seconds), or 0 when no tick is due. A frame is due
+    // slackSeconds before its time (the ticks' own unevenness: a timer's, or half the display's refresh when
+    // the ticks come from it), at least jitterSeconds.
+    double take (double nowSeconds, int fps, double slackSeconds = jitterSeconds) noexcept;
     // The wall time one frame's work took, s; eased into the estimate that spaces the frames.
     void noteWork (double seconds) noexcept;
     double workEstimate() const noexcept { return work; }

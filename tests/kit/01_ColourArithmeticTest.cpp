@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+
 namespace
 {
 using namespace tesmar::ui;
@@ -91,5 +98,42 @@ INSTANTIATE_TEST_SUITE_P (Cases, Hundredths,
     ::testing::Values (RoundCase { 12.345f, 12.35f }, RoundCase { -0.005f, -0.01f }, RoundCase { 0.004f, 0.0f },
         RoundCase { -12.345f, -12.35f }, RoundCase { 699.994f, 699.99f }, RoundCase { 1000.0f, 1000.0f },
         RoundCase { 0.125f, 0.13f }, RoundCase { 3.14159f, 3.14f }));
+
+// The rounding as the library's floor and round give it, halves within the float's precision counted as halves.
+float hundredthsByLibrary (float value)
+{
+    const double scaled = (double) value * 100.0, magnitude = std::abs (scaled), whole = std::floor (magnitude);
+    double rounded = std::round (magnitude);
+    if (std::abs (magnitude - whole - 0.5) <= magnitude * (double) FLT_EPSILON + 1.0e-9)
+        rounded = whole + 1.0;
+    return (float) (std::copysign (rounded, scaled) / 100.0);
+}
+
+std::uint32_t bits (float v)
+{
+    std::uint32_t b = 0;
+    std::memcpy (&b, &v, sizeof b);
+    return b;
+}
+
+// Every point of every path is rounded, so the rounding has its own arithmetic; it must agree bit for bit with the
+// library's, over the coordinates a scene holds and beyond.
+TEST (Hundredths, AgreesWithTheLibrarysRoundingBitForBit)
+{
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> coordinate (-3000.0f, 3000.0f);
+    std::uniform_int_distribution<int> hundredths (-300000, 300000);
+    for (int i = 0; i < 200000; ++i)
+    {
+        const float a = coordinate (random);
+        const float half = ((float) hundredths (random) + 0.5f) / 100.0f; // at or next to a half
+        for (float v : { a, half, std::nextafter (half, 0.0f), std::nextafter (half, 1.0e9f) })
+            ASSERT_EQ (bits (roundToHundredths (v)), bits (hundredthsByLibrary (v))) << v;
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float v : { 0.0f, -0.0f, 4.0e13f, -4.0e13f, 1.0e30f, FLT_MAX, -FLT_MAX, FLT_MIN, inf, -inf })
+        EXPECT_EQ (bits (roundToHundredths (v)), bits (hundredthsByLibrary (v))) << v;
+    EXPECT_TRUE (std::isnan (roundToHundredths (std::numeric_limits<float>::quiet_NaN())));
+}
 
 } // namespace
