@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -186,6 +187,59 @@ TEST (Snapshot, AnObserverGetsTheFramesAnEditorWouldRead)
     observed->observeFrames (nullptr, nullptr);
     render (*observed, { noise (48000, 5), noise (48000, 6) }, block);
     EXPECT_EQ (frames.count[0], expected) << "no calls once the observer is cleared";
+}
+
+// The render tool's report sums each frame's bin powers and its gains as factors: the powers must be the ones the
+// frame's levels were made from, and the gains the factors of its reductions, also once the focus moves and its
+// weighting enters the curve (bins outside the processed range: factor 1 and no reduction).
+struct PowersAndGains
+{
+    int frames = 0, cutBins = 0;
+    float worstLevelDb = 0.0f, worstGainDb = 0.0f;
+
+    static void take (void* context, int, const reso::FrameReport& report)
+    {
+        auto& self = *static_cast<PowersAndGains*> (context);
+        ASSERT_NE (report.power, nullptr);
+        ASSERT_NE (report.gainLinear, nullptr);
+        for (int k = 0; k < report.binCount; ++k)
+        {
+            const float levelFromPower = 10.0f * std::log10 (report.power[k]);
+            const float gainDb = 20.0f * std::log10 (report.gainLinear[k]);
+            self.worstLevelDb = std::max (self.worstLevelDb, std::abs (levelFromPower - report.levelDb[k]));
+            self.worstGainDb = std::max (self.worstGainDb, std::abs (gainDb - report.reductionDb[k]));
+            self.cutBins += report.reductionDb[k] < -1.0f ? 1 : 0;
+        }
+        ++self.frames;
+    }
+};
+
+TEST (Snapshot, AFramesPowersAndGainsAreThoseOfItsLevelsAndReductions)
+{
+    auto p = makePrepared (48000.0, 2);
+    PowersAndGains check;
+    p->observeFrames (&PowersAndGains::take, &check);
+
+    // noise with a loud tone in each channel: something to cut
+    auto left = noise (48000 * 2, 31), right = noise (48000 * 2, 32);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] += 0.3f * (float) std::sin (2.0 * 3.14159265358979 * 2200.0 * (double) i / 48000.0);
+        right[i] += 0.3f * (float) std::sin (2.0 * 3.14159265358979 * 3700.0 * (double) i / 48000.0);
+    }
+    const auto half = [] (const std::vector<float>& x, int part) {
+        const auto middle = x.begin() + (std::ptrdiff_t) x.size() / 2;
+        return part == 0 ? std::vector<float> (x.begin(), middle) : std::vector<float> (middle, x.end());
+    };
+    render (*p, { half (left, 0), half (right, 0) }, 512);
+    setPlain (*p, reso::ids::focusLow, 400.0f);
+    setPlain (*p, reso::ids::focusHigh, 3000.0f);
+    render (*p, { half (left, 1), half (right, 1) }, 512);
+
+    EXPECT_GT (check.frames, 100);
+    EXPECT_GT (check.cutBins, 100) << "nothing was cut: the gains were not put to the test";
+    EXPECT_LT (check.worstLevelDb, 0.002f);
+    EXPECT_LT (check.worstGainDb, 0.001f);
 }
 
 } // namespace
