@@ -3,8 +3,10 @@
 #include "BootLog.h"
 #include "base/UserData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace reso
 {
@@ -22,43 +24,127 @@ std::vector<juce::RangedAudioParameter*> editTrackedParameters (juce::AudioProce
 }
 } // namespace
 
-class ResoProcessor::Poller final : private juce::Timer
+// Every processor's poll in the process runs from one timer: a session of many instances wakes the message thread
+// no more often than one instance does. A processor's poll goes through its Poller, which it cuts off when it goes.
+class ResoProcessor::Poller final
 {
 public:
     explicit Poller (ResoProcessor& processor)
         : owner (&processor)
     {
-        startTimer (latencyPollMs);
     }
-    ~Poller() override { stopTimer(); }
+
+    // The processor joins the process's clock (made on first use).
+    static std::shared_ptr<Poller> join (ResoProcessor& processor)
+    {
+        auto poller = std::make_shared<Poller> (processor);
+        poller->clock = Clock::add (poller);
+        return poller;
+    }
 
     // Called by the processor's destructor, on whatever thread the host destroys it: once this returns, no
-    // poll is running and none will reach the processor. Off the message thread the timer may be about to
-    // call back (the framework calls a timer outside its own lock), so it is stopped here and deleted there.
+    // poll is running and none will reach the processor.
     static void detach (std::shared_ptr<Poller> poller)
     {
         {
             const std::lock_guard<std::mutex> held (poller->lock);
             poller->owner = nullptr;
         }
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        if (messageManager == nullptr || messageManager->isThisTheMessageThread())
-            return; // the last reference goes here
-        poller->stopTimer();
-        // with no message loop left the message is dropped at once, and with it the timer: nothing calls it then
-        juce::MessageManager::callAsync ([keep = std::move (poller)] {});
+        Clock::release (std::move (poller->clock), poller.get());
     }
 
-private:
-    void timerCallback() override
+    void pollOnce()
     {
         const std::lock_guard<std::mutex> held (lock);
         if (owner != nullptr)
             owner->poll();
     }
 
+private:
+    // The timer, every latencyPollMs on the message thread, over the pollers alive. Each poller holds it; the
+    // last one to go lets go of it on the message thread: off it, the timer may be about to call back (the
+    // framework calls a timer outside its own lock), so it is stopped there and deleted on the message thread.
+    class Clock final : private juce::Timer
+    {
+    public:
+        static std::shared_ptr<Clock> add (const std::shared_ptr<Poller>& poller)
+        {
+            const std::lock_guard<std::mutex> held (registry());
+            auto clock = running().lock();
+            if (clock == nullptr)
+            {
+                clock = std::make_shared<Clock>();
+                running() = clock;
+                clock->startTimer (latencyPollMs);
+            }
+            clock->pollers.push_back (poller);
+            ++clock->members;
+            return clock;
+        }
+
+        // The poller's processor has been cut off from it; the last one stops the timer.
+        static void release (std::shared_ptr<Clock> clock, const Poller* leaving)
+        {
+            {
+                const std::lock_guard<std::mutex> held (registry());
+                auto& list = clock->pollers;
+                const auto gone = [leaving] (const std::weak_ptr<Poller>& p)
+                {
+                    const auto poller = p.lock();
+                    return poller == nullptr || poller.get() == leaving;
+                };
+                list.erase (std::remove_if (list.begin(), list.end(), gone), list.end());
+                if (--clock->members > 0)
+                    return;
+                if (running().lock() == clock)
+                    running().reset();
+            }
+            clock->stopTimer();
+            auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+            if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+                return; // nothing can be calling it now: the reference goes with the last holder
+            // off the message thread a call may be under way: the timer is deleted after it, on the message thread
+            // (with no message loop left the message is dropped at once, and with it the timer: nothing calls it)
+            juce::MessageManager::callAsync ([keep = std::move (clock)] {});
+        }
+
+        ~Clock() override { stopTimer(); }
+
+    private:
+        // (never destroyed: a processor a host leaks may go after the statics of this library)
+        static std::mutex& registry()
+        {
+            static auto* m = new std::mutex();
+            return *m;
+        }
+        static std::weak_ptr<Clock>& running()
+        {
+            static auto* c = new std::weak_ptr<Clock>();
+            return *c;
+        }
+
+        void timerCallback() override
+        {
+            // the pollers alive now, held while they poll (a poll may make or destroy a processor)
+            std::vector<std::shared_ptr<Poller>> due;
+            {
+                const std::lock_guard<std::mutex> held (registry());
+                due.reserve (pollers.size());
+                for (const auto& p : pollers)
+                    if (auto poller = p.lock())
+                        due.push_back (std::move (poller));
+            }
+            for (const auto& poller : due)
+                poller->pollOnce();
+        }
+
+        std::vector<std::weak_ptr<Poller>> pollers; // under registry()
+        int members = 0;                            // under registry()
+    };
+
     std::mutex lock;
     ResoProcessor* owner;
+    std::shared_ptr<Clock> clock;
 };
 
 ResoProcessor::ResoProcessor (StartValues startValues)
@@ -118,7 +204,7 @@ ResoProcessor::ResoProcessor (StartValues startValues)
 
     if (juce::MessageManager::existsAndIsCurrentThread())
         messageThread.store (juce::Thread::getCurrentThreadId());
-    poller = std::make_shared<Poller> (*this);
+    poller = Poller::join (*this);
 }
 
 ResoProcessor::~ResoProcessor()

@@ -214,9 +214,9 @@ private:
     EditState editState;
     std::unique_ptr<PresetLibrary> presetLibrary;
 
-    // The timer behind poll(), kept apart from the processor: a host may destroy the processor on a thread of
-    // its own while the message thread is calling the timer (an LV2 plug-in runs its own message thread), so
-    // the timer is let go of on the message thread, after the processor has been cut off from it.
+    // What calls poll(), kept apart from the processor: a host may destroy the processor on a thread of its own
+    // while the message thread is polling (an LV2 plug-in runs its own message thread), so the processor is cut
+    // off from it first; one timer serves every processor in the process and goes on the message thread.
     class Poller;
     std::shared_ptr<Poller> poller;
 

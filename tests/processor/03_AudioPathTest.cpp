@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -263,6 +265,43 @@ TEST (Latency, FollowsTheQualityOnTheMessageThread)
     EXPECT_TRUE (processor->isLatencyUpdatePending());
     EXPECT_TRUE (HostedPlugin::pumpUntil ([&] { return processor->getLatencySamples() == 1024; }));
     EXPECT_FALSE (processor->isLatencyUpdatePending());
+}
+
+// Every processor in the process is polled from one timer: changes made off the message thread reach each of
+// them, while others come and go on other threads (a session's instances added and removed), and the timer
+// starts again for processors made after the last one went.
+TEST (Latency, EveryProcessorIsPolledWhileOthersComeAndGo)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        std::vector<std::unique_ptr<ResoProcessor>> kept, passing;
+        for (int i = 0; i < 6; ++i)
+        {
+            kept.push_back (makePrepared (48000.0, 2));
+            passing.push_back (makePrepared (48000.0, 2));
+        }
+        std::thread host (
+            [&]
+            {
+                for (size_t i = 0; i < kept.size(); ++i)
+                {
+                    setPlain (*kept[i], "quality", i % 2 == 0 ? 0.0f : 2.0f);
+                    passing[i].reset(); // destroyed on the host's thread, between the others' changes
+                }
+            });
+        host.join();
+        EXPECT_TRUE (HostedPlugin::pumpUntil (
+            [&]
+            {
+                for (size_t i = 0; i < kept.size(); ++i)
+                    if (kept[i]->getLatencySamples() != (i % 2 == 0 ? 1024 : 4096))
+                        return false;
+                return true;
+            }))
+            << "round " << round;
+        kept.clear();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the timer goes with the last one
+    }
 }
 
 // Settings that arrive before any audio since prepare or reset (a project restored, a preset applied before
