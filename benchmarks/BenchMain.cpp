@@ -248,9 +248,9 @@ void printSummary (const std::vector<Row>& rows, const reso::bench::InstanceMemo
                 found->second.second.c_str());
     };
     std::printf ("\ngoals:\n");
-    std::printf ("  %-58s %7.2fx  %s (%s)\n",
-        "engine per hop and channel within 5x the FFTW pair, every N:", worstEngineRatio, met (worstEngineRatio <= 5.0),
-        worstEngineCase.c_str());
+    if (worstEngineRatio > 0.0) // (a filter may have left the engine's rows out)
+        std::printf ("  %-58s %7.2fx  %s (%s)\n", "engine per hop and channel within 5x the FFTW pair, every N:",
+            worstEngineRatio, met (worstEngineRatio <= 5.0), worstEngineCase.c_str());
     processorGoal ("NORMAL", "NORMAL stereo within 2.5x FFTW pair/ch, every block size:", 2.5);
     processorGoal ("HIGH", "HIGH stereo within 4.0x FFTW pair/ch:", 4.0);
     processorGoal ("LOW-LAT", "LOW LAT stereo within 3.3x FFTW pair/ch:", 3.3);
