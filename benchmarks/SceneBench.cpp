@@ -166,8 +166,9 @@ void stepAndBuild (benchmark::State& state)
 
 // The software path's whole frame on the message thread, as the view runs it with the editor at a width of
 // 1000 x scale: one model step and scene build, the submit, the frame and the view's furniture drawn into the
-// view's picture and the picture copied into the editor's window image. With the benchmark programme and with silence (a silent
-// view that has come to rest draws no frames at all; this is what a frame of it costs while it scrolls).
+// view's picture and the picture copied into the editor's window image. With the benchmark programme and with
+// silence (a silent view that has come to rest draws no frames at all; this is what a frame of it costs while it
+// scrolls).
 void softwareFrame (benchmark::State& state, float scale, bool silent)
 {
     ViewPipeline view (silent);

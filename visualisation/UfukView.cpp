@@ -218,8 +218,7 @@ void UfukView::onTick()
     // the clock runs at the frame rate (after a rest, or when a renderer or a cap changes it)
     if (ticker.getRate() != tickRate())
         ticker.start (tickRate());
-    const double dt = pacer.take (now / 1000.0, FramePacer::framesPerSecond (rendererPaintsInComponent(), frameRateCap),
-        ticker.unevennessMs() / 1000.0);
+    const double dt = pacer.take (now / 1000.0, tickRate(), ticker.unevennessMs() / 1000.0);
     if (dt > 0.0)
         tick (dt);
 }

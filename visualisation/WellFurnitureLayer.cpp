@@ -188,7 +188,8 @@ void WellFurnitureLayer::paint (juce::Graphics& g)
     // pixel for pixel: whole-pixel translations of the picture's pieces
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     for (const auto& [piece, at] : pieces)
-        g.drawImageTransformed (piece, juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale));
+        g.drawImageTransformed (
+            piece, juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / scale));
 }
 
 void WellFurnitureLayer::drawOnto (juce::Image& rgb, float scale, juce::Point<int> corner)
