@@ -157,12 +157,33 @@ WellFurnitureLayer::WellFurnitureLayer()
     setInterceptsMouseClicks (false, false);
 }
 
+namespace
+{
+// True when the two models differ in nothing but the peak, which only the readout shows.
+bool onlyThePeakDiffers (const OverlayModel& a, const OverlayModel& b) noexcept
+{
+    static_assert (sizeof (OverlayModel) == 104, "a field added to the model must be compared here");
+    return a.focusLow == b.focusLow && a.focusHigh == b.focusHigh && a.delta == b.delta && a.bypass == b.bypass
+           && a.bypassFade == b.bypassFade && a.deltaFade == b.deltaFade && a.bandNumber == b.bandNumber
+           && a.frequency == b.frequency && a.gain == b.gain && a.q == b.q && a.type == b.type
+           && a.activeFocusHandle == b.activeFocusHandle && a.hover == b.hover && a.drag == b.drag;
+}
+
+// The box every readout stays inside (between x 606 and the unit, at most 24 units tall from y 496), with a
+// margin for the glyphs' overhang, in the layer's units.
+const juce::Rectangle<float> readoutBox { 596.0f - 12.0f, 488.0f - 48.0f, 104.0f, 44.0f };
+} // namespace
+
 void WellFurnitureLayer::rebuild (const OverlayModel& model)
 {
+    const bool readoutOnly = pictureCurrent && onlyThePeakDiffers (shown, model);
     shown = model;
     list = furniture::build (model);
     ++rebuilds;
-    pictureCurrent = false;
+    if (readoutOnly)
+        readoutStale = true;
+    else
+        pictureCurrent = false;
     if (! byView)
         repaint();
 }
@@ -266,9 +287,58 @@ bool WellFurnitureLayer::preparePicture (float scale)
 
         piecesCurrent = runsCurrent = false; // found when first asked for
         pictureCurrent = true;
+        readoutStale = false;
         ++pictures;
     }
+    else if (readoutStale)
+    {
+        redrawReadout();
+    }
     return true;
+}
+
+void WellFurnitureLayer::redrawReadout()
+{
+    readoutStale = false;
+    const auto area = (readoutBox * pictureScale).getSmallestIntegerContainer().getIntersection (picture.getBounds());
+    if (area.isEmpty())
+        return;
+    // as a whole picture is drawn, within the box: the shadow over clear pixels, then every layer
+    if (shadow.getBounds() == picture.getBounds())
+    {
+        const juce::Image::BitmapData from (shadow, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX(), y),
+                         (size_t) area.getWidth() * (size_t) to.pixelStride);
+    }
+    else
+    {
+        picture.clear (area);
+        juce::Graphics p (picture);
+        p.reduceClipRegion (area);
+        p.drawImageAt (shadow, 0, 0);
+    }
+    {
+        juce::Graphics p (picture);
+        p.reduceClipRegion (area);
+        p.addTransform (juce::AffineTransform::scale (pictureScale));
+        p.addTransform (juce::AffineTransform::translation (-12.0f, -48.0f));
+        tesmar::ui::paintLayers (p, list);
+    }
+    ++pictures;
+    piecesCurrent = false;
+    if (! runsCurrent)
+        return;
+
+    // the box's rows found again, whole rows, in their place among the others
+    const auto byRow = [] (const Run& run, int y) { return run.y < y; };
+    const auto first = std::lower_bound (runs.begin(), runs.end(), area.getY(), byRow);
+    const auto last = std::lower_bound (first, runs.end(), area.getBottom(), byRow);
+    boxRuns.clear();
+    findRuns (area.getY(), area.getBottom(), boxRuns);
+    const auto at = runs.erase (first, last);
+    runs.insert (at, boxRuns.begin(), boxRuns.end());
 }
 
 void WellFurnitureLayer::findPieces()
@@ -311,10 +381,16 @@ void WellFurnitureLayer::findPieces()
 
 void WellFurnitureLayer::findRuns()
 {
-    const int width = picture.getWidth(), height = picture.getHeight();
-    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
     runs.clear();
-    for (int y = 0; y < height; ++y)
+    findRuns (0, picture.getHeight(), runs);
+    runsCurrent = true;
+}
+
+void WellFurnitureLayer::findRuns (int rowFrom, int rowTo, std::vector<Run>& into) const
+{
+    const int width = picture.getWidth();
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    for (int y = rowFrom; y < rowTo; ++y)
     {
         const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
         for (int x = 0; x < width;)
@@ -327,10 +403,9 @@ void WellFurnitureLayer::findRuns()
             const int start = x;
             while (x < width && line[x].getAlpha() != 0)
                 ++x;
-            runs.push_back ({ y, start, x });
+            into.push_back ({ y, start, x });
         }
     }
-    runsCurrent = true;
 }
 
 } // namespace reso::ui

@@ -62,9 +62,10 @@ tesmar::ui::LayerList build (const OverlayModel& model);
 // the view's frame. A child of the view covering it and transparent to the mouse. It is drawn into a
 // picture at the device's pixels only when the view says something it shows has changed (or the pixel
 // scale changes); a paint copies just the tiles of that picture that hold something, so the view's frames
-// do not blend a whole transparent picture over the scene. A view that draws its scene into a picture of
-// its own takes the furniture into it instead (drawOnto): the layer then paints nothing itself, and the
-// window's image is written once per frame.
+// do not blend a whole transparent picture over the scene. A rebuild that changes only the readout (the
+// peak moving while the audio plays, several times a second) draws the picture again over the readout's box
+// alone. A view that draws its scene into a picture of its own takes the furniture into it instead
+// (drawOnto): the layer then paints nothing itself, and the window's image is written once per frame.
 class WellFurnitureLayer : public juce::Component
 {
 public:
@@ -95,6 +96,8 @@ public:
 private:
     // The picture at the pixel scale; false for a scale that gives no pixel.
     bool preparePicture (float scale);
+    // The shadow and the layers drawn again over the readout's box only, and its rows' runs found again.
+    void redrawReadout();
     // Where the picture holds something: as tiles for paint, pixel by pixel for drawOnto (each found only
     // when asked for, once per picture).
     void findPieces();
@@ -104,6 +107,8 @@ private:
     {
         int y, x0, x1; // pixels [x0, x1) of row y hold something
     };
+    // the runs of rows [rowFrom, rowTo), in order
+    void findRuns (int rowFrom, int rowTo, std::vector<Run>& into) const;
     tesmar::ui::LayerList list;
     OverlayModel shown;
     int rebuilds = 0, pictures = 0;
@@ -117,7 +122,9 @@ private:
     juce::RectangleList<int> tiles;                                // where the picture holds something
     std::vector<std::pair<juce::Image, juce::Point<int>>> pieces; // those tiles, merged along rows
     std::vector<Run> runs;                                        // the pixels that hold something
+    std::vector<Run> boxRuns;                                     // the readout box's, found again
     bool piecesCurrent = false, runsCurrent = false;              // found for the picture as it is
+    bool readoutStale = false; // only the readout changed since the picture was drawn
     bool byView = false;
 };
 

@@ -380,4 +380,96 @@ INSTANTIATE_TEST_SUITE_P (ScalesAndCorners, FurnitureInThePicture,
     ::testing::Values (std::tuple (1.0f, juce::Point<int> (0, 0)), std::tuple (1.5f, juce::Point<int> (0, 0)),
         std::tuple (2.0f, juce::Point<int> (3, 2)), std::tuple (1.0f, juce::Point<int> (-4, -3))));
 
+// A rebuild that moves only the peak draws the picture again over the readout's box alone: what the view
+// takes into its picture, and what the layer paints by itself, must be what a layer built afresh for the new
+// peak gives, readouts of every length and the fitted, shrunk ones among them, at two pixel scales.
+class ReadoutRedraw : public ::testing::TestWithParam<std::tuple<float, std::pair<double, double>>>
+{
+protected:
+    static juce::Image sceneOfSize (int width, int height)
+    {
+        juce::Image scene (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+        const juce::Image::BitmapData pixels (scene, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.setPixelColour (
+                    x, y, juce::Colour ((juce::uint8) (x * 5), (juce::uint8) (y * 7), (juce::uint8) (x ^ y)));
+        return scene;
+    }
+
+    static int pixelsDiffering (const juce::Image& a, const juce::Image& b)
+    {
+        int differing = 0;
+        const juce::Image::BitmapData p (a, juce::Image::BitmapData::readOnly), q (b, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                differing += p.getPixelColour (x, y) != q.getPixelColour (x, y);
+        return differing;
+    }
+};
+
+TEST_P (ReadoutRedraw, GivesThePictureOfAFreshRebuild)
+{
+    const auto [scale, peaks] = GetParam();
+    const auto [before, after] = peaks;
+    const int width = juce::roundToInt (700.0f * scale), height = juce::roundToInt (500.0f * scale);
+    const auto scene = sceneOfSize (width, height);
+    ui::OverlayModel model;
+    model.peak = before;
+    model.activeFocusHandle = 1;
+    model.hover = 1.0;
+
+    // the same layer in the view's picture and painting itself, both drawn before the peak moves
+    ui::WellFurnitureLayer inView, alone;
+    for (auto* layer : { &inView, &alone })
+    {
+        layer->setBounds (0, 0, 700, 500);
+        layer->rebuild (model);
+    }
+    inView.setDrawnByView (true);
+    auto scratch = scene.createCopy();
+    inView.drawOnto (scratch, scale, {});
+    auto scratchArgb = scene.convertedToFormat (juce::Image::ARGB);
+    {
+        juce::Graphics g (scratchArgb);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        alone.paint (g);
+    }
+
+    model.peak = after;
+    inView.rebuild (model);
+    alone.rebuild (model);
+    ui::WellFurnitureLayer fresh;
+    fresh.setBounds (0, 0, 700, 500);
+    fresh.rebuild (model);
+
+    auto drawn = scene.createCopy(), expected = scene.createCopy();
+    inView.drawOnto (drawn, scale, {});
+    fresh.drawOnto (expected, scale, {});
+    EXPECT_EQ (inView.picturesDrawn(), 2);
+    EXPECT_EQ (pixelsDiffering (drawn, expected), 0) << "in the view's picture";
+    EXPECT_GT (pixelsDiffering (drawn, scene) * 50, width * height) << "the furniture is there";
+
+    auto painted = scene.convertedToFormat (juce::Image::ARGB), paintedFresh = painted.createCopy();
+    for (auto [layer, image] : { std::pair (&alone, &painted), std::pair (&fresh, &paintedFresh) })
+    {
+        layer->setDrawnByView (false);
+        juce::Graphics g (*image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        layer->paint (g);
+    }
+    EXPECT_EQ (pixelsDiffering (painted, paintedFresh), 0) << "painted by the layer itself";
+}
+
+INSTANTIATE_TEST_SUITE_P (Peaks, ReadoutRedraw,
+    ::testing::Combine (::testing::Values (1.0f, 1.5f),
+                        ::testing::Values (std::pair (0.0, 7.5), std::pair (7.5, 12.25), std::pair (123.4, 0.2),
+                                           std::pair (3.0, 99999.9), std::pair (99999.9, 0.0))),
+    [] (const auto& test) {
+        const auto peaks = std::get<1> (test.param);
+        const auto name = juce::String (peaks.first, 1) + "_to_" + juce::String (peaks.second, 2) + "_x"
+                          + juce::String (std::get<0> (test.param), 1);
+        return name.replaceCharacter ('.', '_').toStdString();
+    });
+
 } // namespace
