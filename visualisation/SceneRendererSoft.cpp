@@ -21,17 +21,15 @@ juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
 {
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-    const int stride = da.pixelStride, bytes = a.getWidth() * stride;
-    int top = -1, bottom = -1, left = a.getWidth(), right = -1;
-    for (int y = 0; y < a.getHeight(); ++y)
+    const int stride = da.pixelStride, bytes = a.getWidth() * stride, height = a.getHeight();
+    int left = a.getWidth(), right = -1;
+    // widens [left, right] to a row's differing pixels; false for a row that does not differ
+    const auto differs = [&] (int y)
     {
         const auto* ra = da.getLinePointer (y);
         const auto* rb = db.getLinePointer (y);
         if (std::memcmp (ra, rb, (size_t) bytes) == 0)
-            continue;
-        if (top < 0)
-            top = y;
-        bottom = y;
+            return false;
         // eight bytes at a time from either end, then byte by byte
         int first = 0, last = bytes - 1;
         for (std::uint64_t wa = 0, wb = 0; first + 8 <= bytes; first += 8)
@@ -54,9 +52,21 @@ juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
             --last;
         left = std::min (left, first / stride);
         right = std::max (right, last / stride);
-    }
-    if (top < 0)
+        return true;
+    };
+
+    // the first differing row from the top and the last from the bottom; the rows between them only while
+    // they could still widen the area (while a scrolling history moves, it spans the width at once)
+    int top = 0;
+    while (top < height && ! differs (top))
+        ++top;
+    if (top == height)
         return {};
+    int bottom = height - 1;
+    while (bottom > top && ! differs (bottom))
+        --bottom;
+    for (int y = top + 1; y < bottom && (left > 0 || right < a.getWidth() - 1); ++y)
+        differs (y);
     return juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
 }
 } // namespace

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -135,6 +137,83 @@ juce::Image renderNodes (const std::function<void (ufuk::Frame&)>& fill)
     renderer.renderToImage (frame, 4.0f, image);
     return image;
 }
+
+// Between two frames only the rectangle where their pictures differ is repainted. That rectangle must hold
+// every differing pixel and no more (a pixel of margin in the view's units): checked against a plain
+// pixel-by-pixel comparison of the two frames' pictures, for changes whose widest row is at the top, at the
+// bottom or between them, and for no change at all.
+struct RepaintCase
+{
+    const char* name;
+    std::vector<std::array<float, 3>> before, after; // horizontal lines: x from, x to, y (scene units)
+};
+
+void PrintTo (const RepaintCase& c, std::ostream* os) { *os << c.name; }
+
+class RepaintArea : public ::testing::TestWithParam<RepaintCase>
+{
+protected:
+    static void addLines (ufuk::Frame& frame, const std::vector<std::array<float, 3>>& lines)
+    {
+        for (const auto& [from, to, y] : lines)
+        {
+            const ufuk::Point line[2] = { { from, y }, { to, y } };
+            frame.addPath (0, line, 2, 0xFFBE26, 1.0f, 1.0f, false, 0.0f, 0.0f, false, -1);
+        }
+    }
+};
+
+TEST_P (RepaintArea, HoldsEveryDifferingPixelAndNoMore)
+{
+    const auto& c = GetParam();
+    ufuk::Frame before, after;
+    addLines (before, c.before);
+    addLines (after, c.after);
+
+    // what differs, pixel by pixel, in the view's units (its pictures start at the view's corner)
+    SceneRendererSoft reference;
+    juce::Image a, b;
+    ASSERT_TRUE (reference.renderToImage (before, 1.0f, a));
+    ASSERT_TRUE (reference.renderToImage (after, 1.0f, b));
+    juce::Rectangle<int> expected;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (pixel (a, x, y) != pixel (b, x, y))
+                expected = expected.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                              : expected.getUnion ({ x, y, 1, 1 });
+    if (! expected.isEmpty())
+        expected = expected.expanded (1).getIntersection ({ 0, 0, 700, 500 });
+
+    juce::Component view;
+    view.setBounds (12, 48, 700, 500);
+    SceneRendererSoft renderer;
+    renderer.attach (view);
+    renderer.submit (before);
+    juce::Image window (juce::Image::ARGB, 1000, 560, true);
+    {
+        juce::Graphics g (window);
+        renderer.paint (g);
+    }
+    renderer.submit (after);
+    renderer.requestRepaint();
+    EXPECT_EQ (renderer.lastRepaintArea(), expected);
+    EXPECT_EQ (c.before == c.after, expected.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Changes, RepaintArea,
+    ::testing::Values (
+        RepaintCase { "one_short_line", {}, { { 300.0f, 320.0f, 250.0f } } },
+        RepaintCase { "corners", { { 20.0f, 40.0f, 60.0f } }, { { 20.0f, 40.0f, 61.0f }, { 650.0f, 700.0f, 540.0f } } },
+        RepaintCase { "widest_between",
+                      {},
+                      { { 300.0f, 320.0f, 100.0f }, { 60.0f, 690.0f, 250.0f }, { 300.0f, 320.0f, 400.0f } } },
+        RepaintCase { "whole_width_at_the_top",
+                      {},
+                      { { 0.0f, 720.0f, 60.0f }, { 15.0f, 30.0f, 300.0f }, { 300.0f, 320.0f, 500.0f } } },
+        RepaintCase { "widest_at_the_bottom", {}, { { 300.0f, 320.0f, 100.0f }, { 20.0f, 700.0f, 530.0f } } },
+        RepaintCase { "nothing", { { 100.0f, 200.0f, 300.0f } }, { { 100.0f, 200.0f, 300.0f } } }),
+    [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (SoftwareRenderer, DashesHaveFlatEnds)
 {
