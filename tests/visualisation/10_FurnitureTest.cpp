@@ -314,6 +314,17 @@ TEST (WellFurnitureLayer, PaintsItsLayersOverTheViewAndIgnoresTheMouse)
     EXPECT_NE (image.getPixelAt (30 - 12, 500 - 48).getARGB(), 0xFFEDE9E1u) << "the badge went with the rebuild";
 }
 
+// A scene under the furniture that is not one colour, so every blended level shows.
+juce::Image patternedScene (int width, int height)
+{
+    juce::Image scene (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData pixels (scene, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 3), (juce::uint8) (x ^ y)));
+    return scene;
+}
+
 // A view that draws its scene into a picture of its own takes the furniture into it: the same pixels as the
 // layer painting itself over that picture, at the pixel scale and wherever the layer's corner falls.
 class FurnitureInThePicture : public ::testing::TestWithParam<std::tuple<float, juce::Point<int>>>
@@ -332,16 +343,8 @@ TEST_P (FurnitureInThePicture, GivesThePixelsTheLayerPaints)
     model.hover = 1.0;
     layer.rebuild (model);
 
-    // a scene under it that is not one colour, so every blended level shows
     const int width = juce::roundToInt (700.0f * scale) + 6, height = juce::roundToInt (500.0f * scale) + 6;
-    juce::Image scene (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
-    {
-        const juce::Image::BitmapData pixels (scene, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels.setPixelColour (
-                    x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 3), (juce::uint8) (x ^ y)));
-    }
+    const auto scene = patternedScene (width, height);
 
     auto painted = scene.convertedToFormat (juce::Image::ARGB);
     {
@@ -386,17 +389,6 @@ INSTANTIATE_TEST_SUITE_P (ScalesAndCorners, FurnitureInThePicture,
 class ReadoutRedraw : public ::testing::TestWithParam<std::tuple<float, std::pair<double, double>>>
 {
 protected:
-    static juce::Image sceneOfSize (int width, int height)
-    {
-        juce::Image scene (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
-        const juce::Image::BitmapData pixels (scene, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels.setPixelColour (
-                    x, y, juce::Colour ((juce::uint8) (x * 5), (juce::uint8) (y * 7), (juce::uint8) (x ^ y)));
-        return scene;
-    }
-
     static int pixelsDiffering (const juce::Image& a, const juce::Image& b)
     {
         int differing = 0;
@@ -413,7 +405,7 @@ TEST_P (ReadoutRedraw, GivesThePictureOfAFreshRebuild)
     const auto [scale, peaks] = GetParam();
     const auto [before, after] = peaks;
     const int width = juce::roundToInt (700.0f * scale), height = juce::roundToInt (500.0f * scale);
-    const auto scene = sceneOfSize (width, height);
+    const auto scene = patternedScene (width, height);
     ui::OverlayModel model;
     model.peak = before;
     model.activeFocusHandle = 1;
