@@ -171,7 +171,7 @@ bool onlyThePeakDiffers (const OverlayModel& a, const OverlayModel& b) noexcept
 
 // The box every readout stays inside (between x 606 and the unit, at most 24 units tall from y 496), with a
 // margin for the glyphs' overhang, in the layer's units.
-const juce::Rectangle<float> readoutBox { 596.0f - 12.0f, 488.0f - 48.0f, 104.0f, 44.0f };
+const juce::Rectangle<float> readoutBox{ 596.0f - 12.0f, 488.0f - 48.0f, 104.0f, 44.0f };
 } // namespace
 
 void WellFurnitureLayer::rebuild (const OverlayModel& model)
@@ -310,7 +310,7 @@ void WellFurnitureLayer::redrawReadout()
         const juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);
         for (int y = area.getY(); y < area.getBottom(); ++y)
             std::memcpy (to.getPixelPointer (area.getX(), y), from.getPixelPointer (area.getX(), y),
-                         (size_t) area.getWidth() * (size_t) to.pixelStride);
+                (size_t) area.getWidth() * (size_t) to.pixelStride);
     }
     else
     {

@@ -179,8 +179,7 @@ TEST_P (RepaintArea, HoldsEveryDifferingPixelAndNoMore)
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
             if (pixel (a, x, y) != pixel (b, x, y))
-                expected = expected.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
-                                              : expected.getUnion ({ x, y, 1, 1 });
+                expected = expected.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : expected.getUnion ({ x, y, 1, 1 });
     if (! expected.isEmpty())
         expected = expected.expanded (1).getIntersection ({ 0, 0, 700, 500 });
 
@@ -200,19 +199,15 @@ TEST_P (RepaintArea, HoldsEveryDifferingPixelAndNoMore)
     EXPECT_EQ (c.before == c.after, expected.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Changes, RepaintArea,
-    ::testing::Values (
-        RepaintCase { "one_short_line", {}, { { 300.0f, 320.0f, 250.0f } } },
-        RepaintCase { "corners", { { 20.0f, 40.0f, 60.0f } }, { { 20.0f, 40.0f, 61.0f }, { 650.0f, 700.0f, 540.0f } } },
-        RepaintCase { "widest_between",
-                      {},
-                      { { 300.0f, 320.0f, 100.0f }, { 60.0f, 690.0f, 250.0f }, { 300.0f, 320.0f, 400.0f } } },
-        RepaintCase { "whole_width_at_the_top",
-                      {},
-                      { { 0.0f, 720.0f, 60.0f }, { 15.0f, 30.0f, 300.0f }, { 300.0f, 320.0f, 500.0f } } },
-        RepaintCase { "widest_at_the_bottom", {}, { { 300.0f, 320.0f, 100.0f }, { 20.0f, 700.0f, 530.0f } } },
-        RepaintCase { "nothing", { { 100.0f, 200.0f, 300.0f } }, { { 100.0f, 200.0f, 300.0f } } }),
+INSTANTIATE_TEST_SUITE_P (Changes, RepaintArea,
+    ::testing::Values (RepaintCase{ "one_short_line", {}, { { 300.0f, 320.0f, 250.0f } } },
+        RepaintCase{ "corners", { { 20.0f, 40.0f, 60.0f } }, { { 20.0f, 40.0f, 61.0f }, { 650.0f, 700.0f, 540.0f } } },
+        RepaintCase{ "widest_between", {},
+            { { 300.0f, 320.0f, 100.0f }, { 60.0f, 690.0f, 250.0f }, { 300.0f, 320.0f, 400.0f } } },
+        RepaintCase{ "whole_width_at_the_top", {},
+            { { 0.0f, 720.0f, 60.0f }, { 15.0f, 30.0f, 300.0f }, { 300.0f, 320.0f, 500.0f } } },
+        RepaintCase{ "widest_at_the_bottom", {}, { { 300.0f, 320.0f, 100.0f }, { 20.0f, 700.0f, 530.0f } } },
+        RepaintCase{ "nothing", { { 100.0f, 200.0f, 300.0f } }, { { 100.0f, 200.0f, 300.0f } } }),
     [] (const auto& test) { return std::string (test.param.name); });
 
 TEST (SoftwareRenderer, DashesHaveFlatEnds)

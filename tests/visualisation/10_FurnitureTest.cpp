@@ -321,7 +321,8 @@ juce::Image patternedScene (int width, int height)
     const juce::Image::BitmapData pixels (scene, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 3), (juce::uint8) (x ^ y)));
+            pixels.setPixelColour (
+                x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 3), (juce::uint8) (x ^ y)));
     return scene;
 }
 
@@ -392,7 +393,8 @@ protected:
     static int pixelsDiffering (const juce::Image& a, const juce::Image& b)
     {
         int differing = 0;
-        const juce::Image::BitmapData p (a, juce::Image::BitmapData::readOnly), q (b, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData p (a, juce::Image::BitmapData::readOnly),
+            q (b, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
                 differing += p.getPixelColour (x, y) != q.getPixelColour (x, y);
@@ -455,9 +457,10 @@ TEST_P (ReadoutRedraw, GivesThePictureOfAFreshRebuild)
 
 INSTANTIATE_TEST_SUITE_P (Peaks, ReadoutRedraw,
     ::testing::Combine (::testing::Values (1.0f, 1.5f),
-                        ::testing::Values (std::pair (0.0, 7.5), std::pair (7.5, 12.25), std::pair (123.4, 0.2),
-                                           std::pair (3.0, 99999.9), std::pair (99999.9, 0.0))),
-    [] (const auto& test) {
+        ::testing::Values (std::pair (0.0, 7.5), std::pair (7.5, 12.25), std::pair (123.4, 0.2),
+            std::pair (3.0, 99999.9), std::pair (99999.9, 0.0))),
+    [] (const auto& test)
+    {
         const auto peaks = std::get<1> (test.param);
         const auto name = juce::String (peaks.first, 1) + "_to_" + juce::String (peaks.second, 2) + "_x"
                           + juce::String (std::get<0> (test.param), 1);
