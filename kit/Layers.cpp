@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tesmar::ui
 {
 
@@ -199,6 +203,42 @@ float roundToHundredths (float value)
             rounded = whole + 1.0;
     }
     return (float) (std::copysign (rounded, scaled) / 100.0);
+}
+
+void roundToHundredths (const float* in, float* out, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // the arithmetic above on two values at once: the floor from adding and taking away 2^52 (which rounds to
+    // the nearest whole number below 2^52) less one where that went up; values out of its range one by one
+    const __m128d hundred = _mm_set1_pd (100.0), epsilon = _mm_set1_pd ((double) FLT_EPSILON),
+                  least = _mm_set1_pd (1.0e-9), shift = _mm_set1_pd (4503599627370496.0), limit = _mm_set1_pd (4.0e15),
+                  half = _mm_set1_pd (0.5), one = _mm_set1_pd (1.0), sign = _mm_set1_pd (-0.0);
+    for (; i + 2 <= count; i += 2)
+    {
+        float pair[2] = { in[i], in[i + 1] };
+        const __m128d scaled = _mm_mul_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) pair))), hundred);
+        const __m128d magnitude = _mm_andnot_pd (sign, scaled);
+        if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, limit)) != 3) // (a NaN compares false)
+        {
+            out[i] = roundToHundredths (pair[0]);
+            out[i + 1] = roundToHundredths (pair[1]);
+            continue;
+        }
+        const __m128d tolerance = _mm_add_pd (_mm_mul_pd (magnitude, epsilon), least);
+        const __m128d nearest = _mm_sub_pd (_mm_add_pd (magnitude, shift), shift);
+        const __m128d whole = _mm_sub_pd (nearest, _mm_and_pd (_mm_cmpgt_pd (nearest, magnitude), one));
+        const __m128d fraction = _mm_sub_pd (magnitude, whole);
+        const __m128d up = _mm_or_pd (_mm_cmpge_pd (fraction, half),
+                                      _mm_cmple_pd (_mm_andnot_pd (sign, _mm_sub_pd (fraction, half)), tolerance));
+        const __m128d rounded = _mm_or_pd (_mm_add_pd (whole, _mm_and_pd (up, one)), _mm_and_pd (scaled, sign));
+        _mm_storel_epi64 ((__m128i*) pair, _mm_castps_si128 (_mm_cvtpd_ps (_mm_div_pd (rounded, hundred))));
+        out[i] = pair[0];
+        out[i + 1] = pair[1];
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = roundToHundredths (in[i]);
 }
 
 juce::Colour rgb (int colour, float opacity)

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -90,6 +91,9 @@ float measureText (const juce::String& text, float size, float tracking);
 // A coordinate rounded to hundredths, halves away from zero. The value arrives as a float, so a decimal
 // half that the float cannot hold exactly (12.345, -0.005) still counts as a half.
 float roundToHundredths (float value);
+// The same for count values, from `in` into `out` (which may be `in`): bit for bit what the one above gives
+// each, two at a time (every point of every ridge of every frame goes through it).
+void roundToHundredths (const float* in, float* out, std::size_t count);
 
 // Colour arithmetic on 0xRRGGBB, per channel, clamped to 0..255, halves rounded to even.
 int mixRgb (int a, int b, float t);

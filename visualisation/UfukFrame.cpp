@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 
 namespace ufuk
 {
@@ -42,8 +43,8 @@ int Frame::addPath (int layer, const Point* points, int count, int colour, float
     if (n.points.capacity() < (size_t) count)
         n.points.reserve ((size_t) std::max (count, ridgePoints));
     n.points.resize ((size_t) count);
-    for (int i = 0; i < count; ++i)
-        n.points[(size_t) i] = { roundToHundredths (points[i].x), roundToHundredths (points[i].y) };
+    static_assert (sizeof (Point) == 2 * sizeof (float) && std::is_standard_layout_v<Point>, "x and y, nothing else");
+    roundToHundredths (&points[0].x, &n.points[0].x, 2 * (size_t) count);
     n.strokeColour = colour;
     n.strokeWidth = roundToHundredths (width);
     n.opacity = roundMillesimal (opacity);

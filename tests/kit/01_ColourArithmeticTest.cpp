@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <iterator>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -134,6 +137,37 @@ TEST (Hundredths, AgreesWithTheLibrarysRoundingBitForBit)
     for (float v : { 0.0f, -0.0f, 4.0e13f, -4.0e13f, 1.0e30f, FLT_MAX, -FLT_MAX, FLT_MIN, inf, -inf })
         EXPECT_EQ (bits (roundToHundredths (v)), bits (hundredthsByLibrary (v))) << v;
     EXPECT_TRUE (std::isnan (roundToHundredths (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The scene's points are rounded many at a time, two in a register: each must come out as the one-value rounding
+// gives it, with values out of the register's range (huge, infinite, not a number) beside ordinary ones, an odd
+// count, and the output over the input.
+TEST (Hundredths, ManyAtOnceAgreeWithOneAtATime)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> coordinate (-3000.0f, 3000.0f);
+    std::uniform_int_distribution<int> hundredths (-300000, 300000), pick (0, 15);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float odd[] = { 4.0e13f, -4.0e13f, 1.0e30f, FLT_MAX, -FLT_MAX, inf, -inf, nan, -0.0f, 0.0f, FLT_MIN };
+    std::vector<float> values;
+    for (int i = 0; i < 300001; ++i)
+    {
+        const int kind = pick (random);
+        const float half = ((float) hundredths (random) + 0.5f) / 100.0f;
+        values.push_back (kind == 0   ? odd[(size_t) i % std::size (odd)]
+                          : kind < 4  ? half
+                          : kind < 6  ? std::nextafter (half, (float) kind * 1.0e9f - 5.0e9f)
+                                      : coordinate (random));
+    }
+    std::vector<float> out (values.size());
+    roundToHundredths (values.data(), out.data(), values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ (bits (out[i]), bits (roundToHundredths (values[i]))) << values[i] << " at " << i;
+
+    auto inPlace = values;
+    roundToHundredths (inPlace.data(), inPlace.data(), inPlace.size());
+    EXPECT_TRUE (std::equal (inPlace.begin(), inPlace.end(), out.begin(), out.end(),
+                             [] (float a, float b) { return bits (a) == bits (b); }));
 }
 
 } // namespace
