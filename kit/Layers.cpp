@@ -187,7 +187,7 @@ float roundToHundredths (float value)
     double rounded;
     if (magnitude < 4.0e15)
     {
-        // floor and round without the library's calls (this runs for every point of every ridge, each frame):
+        // floor and round without the library's calls (every coordinate of every layer goes through here):
         // below 2^52 the truncation is the floor and the fraction is exact
         const double whole = (double) (std::int64_t) magnitude;
         const double fraction = magnitude - whole;
@@ -217,7 +217,8 @@ void roundToHundredths (const float* in, float* out, std::size_t count)
     for (; i + 2 <= count; i += 2)
     {
         float pair[2] = { in[i], in[i + 1] };
-        const __m128d scaled = _mm_mul_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) pair))), hundred);
+        const __m128d scaled =
+            _mm_mul_pd (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) pair))), hundred);
         const __m128d magnitude = _mm_andnot_pd (sign, scaled);
         if (_mm_movemask_pd (_mm_cmplt_pd (magnitude, limit)) != 3) // (a NaN compares false)
         {
@@ -229,8 +230,8 @@ void roundToHundredths (const float* in, float* out, std::size_t count)
         const __m128d nearest = _mm_sub_pd (_mm_add_pd (magnitude, shift), shift);
         const __m128d whole = _mm_sub_pd (nearest, _mm_and_pd (_mm_cmpgt_pd (nearest, magnitude), one));
         const __m128d fraction = _mm_sub_pd (magnitude, whole);
-        const __m128d up = _mm_or_pd (_mm_cmpge_pd (fraction, half),
-                                      _mm_cmple_pd (_mm_andnot_pd (sign, _mm_sub_pd (fraction, half)), tolerance));
+        const __m128d up = _mm_or_pd (
+            _mm_cmpge_pd (fraction, half), _mm_cmple_pd (_mm_andnot_pd (sign, _mm_sub_pd (fraction, half)), tolerance));
         const __m128d rounded = _mm_or_pd (_mm_add_pd (whole, _mm_and_pd (up, one)), _mm_and_pd (scaled, sign));
         _mm_storel_epi64 ((__m128i*) pair, _mm_castps_si128 (_mm_cvtpd_ps (_mm_div_pd (rounded, hundred))));
         out[i] = pair[0];

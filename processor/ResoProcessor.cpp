@@ -78,7 +78,6 @@ private:
                 clock->startTimer (latencyPollMs);
             }
             clock->pollers.push_back (poller);
-            ++clock->members;
             return clock;
         }
 
@@ -94,7 +93,7 @@ private:
                     return poller == nullptr || poller.get() == leaving;
                 };
                 list.erase (std::remove_if (list.begin(), list.end(), gone), list.end());
-                if (--clock->members > 0)
+                if (! list.empty())
                     return;
                 if (running().lock() == clock)
                     running().reset();
@@ -138,8 +137,7 @@ private:
                 poller->pollOnce();
         }
 
-        std::vector<std::weak_ptr<Poller>> pollers; // under registry()
-        int members = 0;                            // under registry()
+        std::vector<std::weak_ptr<Poller>> pollers; // under registry(); a poller is here until it is released
     };
 
     std::mutex lock;

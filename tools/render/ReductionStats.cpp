@@ -20,19 +20,19 @@ constexpr int firstBandIndex = -17; // 20 Hz is 1000 Hz * 2^(-17/3)
 // Eight floats: one AVX2 register, two SSE ones.
 typedef float Floats8 __attribute__ ((vector_size (32)));
 
-// Per band b (bins first[b] .. last[b]): the power before and after the cut (power[k] and power[k] * gain[k]^2)
-// added to before[b] and after[b], and the deepest reduction among its bins kept in deepest[b]. A band of a few
-// bins is summed as it is; a wider one in float partial sums eight bins apart, added up in float: a band holds a
+// Per band b (bins firstBin .. lastBin of ranges[b]): the power before and after the cut (power[k] and power[k] *
+// gain[k]^2) added to before[b] and after[b], and the deepest reduction among its bins kept in deepest[b]. A band of a
+// few bins is summed as it is; a wider one in float partial sums eight bins apart, added up in float: a band holds a
 // few hundred bins at most, so they stay within 1e-5 of the exact sum (0.00005 dB, below the report's 0.01 dB).
-RESO_VECTOR_CLONES void addBandPowers (const float* power, const float* gain, const float* reduction, const int* first,
-    const int* last, int bands, double* before, double* after, float* deepest) noexcept
+RESO_VECTOR_CLONES void addBandPowers (const float* power, const float* gain, const float* reduction,
+    const ReductionStats::BandRange* ranges, int bands, double* before, double* after, float* deepest) noexcept
 {
     for (int band = 0; band < bands; ++band)
     {
         double sumBefore = 0.0, sumAfter = 0.0;
         float deepestHere = deepest[band];
-        int k = first[band];
-        const int end = last[band] + 1;
+        int k = ranges[band].firstBin;
+        const int end = ranges[band].lastBin + 1;
         if (end - k >= 16)
         {
             Floats8 b = {}, a = {}, d = {};
@@ -135,13 +135,6 @@ void ReductionStats::setUp (int bins, float sampleRate)
     frameBandChange.assign (bandRanges.size(), 0.0f);
     frameBandDeepest.assign (bandRanges.size(), 0.0f);
     pendingCombined.assign ((size_t) bins, 0.0f);
-    bandFirstBins.clear();
-    bandLastBins.clear();
-    for (const auto& range : bandRanges)
-    {
-        bandFirstBins.push_back (range.firstBin);
-        bandLastBins.push_back (range.lastBin);
-    }
     pendingBandBefore.assign (bandRanges.size(), 0.0);
     pendingBandAfter.assign (bandRanges.size(), 0.0);
     pendingBandDeepest.assign (bandRanges.size(), 0.0f);
@@ -167,8 +160,8 @@ bool ReductionStats::beginFrame (int bins, float sampleRate)
 void ReductionStats::addChannel (const float* reductions, const float* powers, const float* gains)
 {
     combineDeeper (pendingCombined.data(), reductions, binCount);
-    addBandPowers (powers, gains, reductions, bandFirstBins.data(), bandLastBins.data(), (int) bandRanges.size(),
-        pendingBandBefore.data(), pendingBandAfter.data(), pendingBandDeepest.data());
+    addBandPowers (powers, gains, reductions, bandRanges.data(), (int) bandRanges.size(), pendingBandBefore.data(),
+        pendingBandAfter.data(), pendingBandDeepest.data());
 }
 
 // Per band: the change of its power (both channels together) by the cut, and its deepest bin in any channel.

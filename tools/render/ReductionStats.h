@@ -72,13 +72,14 @@ public:
     // The report: a header, one "band" row per band, then one "resonance" row per resonance.
     juce::String toCsv() const;
 
-private:
+    // A band's frequencies and the bins it sums.
     struct BandRange
     {
         float nominalHz, lowHz, highHz;
         int firstBin, lastBin;
     };
 
+private:
     void setUp (int bins, float sampleRate);
     void analyseBands();
 
@@ -90,7 +91,6 @@ private:
     std::vector<float> deepest, combined, pendingCombined; // pending: the frame begun, not yet committed
     int framesCommitted = 0;
     std::vector<BandRange> bandRanges;
-    std::vector<int> bandFirstBins, bandLastBins; // the bands' bins, as arrays
     std::vector<double> bandSum, bandCutWeight;
     std::vector<float> bandDeepest;
 
