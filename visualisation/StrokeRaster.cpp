@@ -1,5 +1,7 @@
 #include "StrokeRaster.h"
 
+#include "RgbBlend.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -290,6 +292,7 @@ void StrokeRaster::coverSegment (P a, P b, float h, bool flatStart, bool flatEnd
 
 void StrokeRaster::blend (std::uint32_t rgb, float opacity)
 {
+    jassert (pixels->pixelStride == 3);
     const auto alpha = (juce::uint32) std::lround (std::clamp (opacity, 0.0f, 1.0f) * 255.0f);
     const juce::PixelARGB colour (255, (juce::uint8) (rgb >> 16), (juce::uint8) (rgb >> 8), (juce::uint8) rgb);
     for (int y = rowFirst; y <= rowLast; ++y)
@@ -297,49 +300,8 @@ void StrokeRaster::blend (std::uint32_t rgb, float opacity)
         const int start = spanStart[(size_t) y], stop = spanEnd[(size_t) y];
         if (start >= stop)
             continue;
-        auto* row = coverage.data() + (size_t) y * (size_t) width;
-        auto* line = pixels->getLinePointer (y);
-        const auto blendAt = [&, stride = pixels->pixelStride] (int x, juce::uint32 c)
-        {
-            const juce::uint32 level = (alpha * c + 127) / 255;
-            auto* pixel = reinterpret_cast<juce::PixelRGB*> (line + x * stride);
-            if (level >= 255)
-                pixel->set (colour);
-            else
-                pixel->blend (colour, level); // (the framework's partial blend takes 0..255 as 0..255/256)
-        };
-        int x = start;
-#if defined(__SSE2__)
-        // a row's span runs from the polyline's first pixel in it to its last, and most of it is empty where
-        // the polyline crosses the row more than once (a ridge's foot at both ends of the view, its peaks):
-        // sixteen columns at a time, only the covered ones blended
-        const __m128i zero = _mm_setzero_si128();
-        for (; x + 16 <= stop; x += 16)
-        {
-            auto* at = reinterpret_cast<__m128i*> (row + x);
-            const __m128i sixteen = _mm_loadu_si128 (at);
-            auto covered = ~(unsigned) _mm_movemask_epi8 (_mm_cmpeq_epi8 (sixteen, zero)) & 0xffffu;
-            if (covered == 0)
-                continue;
-            _mm_storeu_si128 (at, zero);
-            alignas (16) std::uint8_t levels[16];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (levels), sixteen);
-            do
-            {
-                const int i = __builtin_ctz (covered);
-                covered &= covered - 1;
-                blendAt (x + i, levels[i]);
-            } while (covered != 0);
-        }
-#endif
-        for (; x < stop; ++x)
-        {
-            const juce::uint32 c = row[x];
-            if (c == 0)
-                continue;
-            row[x] = 0;
-            blendAt (x, c);
-        }
+        rgb::blendCoverage (pixels->getLinePointer (y), coverage.data() + (size_t) y * (size_t) width, start, stop,
+            colour, alpha);
         spanStart[(size_t) y] = width;
         spanEnd[(size_t) y] = 0;
     }

@@ -1,6 +1,7 @@
 #include "WellFurnitureLayer.h"
 
 #include "DisplayGrid.h"
+#include "RgbBlend.h"
 #include "ScenePalette.h"
 #include "kit/Icons.h"
 
@@ -222,6 +223,7 @@ void WellFurnitureLayer::drawOnto (juce::Image& rgb, float scale, juce::Point<in
     jassert (rgb.getFormat() == juce::Image::RGB);
     const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData to (rgb, juce::Image::BitmapData::readWrite);
+    jassert (to.pixelStride == 3);
     // the framework's own blend of a premultiplied pixel, as when the layer paints itself over the view
     for (const auto& run : runs)
     {
@@ -230,9 +232,8 @@ void WellFurnitureLayer::drawOnto (juce::Image& rgb, float scale, juce::Point<in
         if (y < 0 || y >= rgb.getHeight() || x0 >= x1)
             continue;
         const auto* source = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (run.y));
-        auto* line = to.getLinePointer (y);
-        for (int x = x0; x < x1; ++x)
-            reinterpret_cast<juce::PixelRGB*> (line + x * to.pixelStride)->blend (source[x - corner.x]);
+        reso::scene::rgb::blendPremultiplied (to.getLinePointer (y) + x0 * to.pixelStride, source + x0 - corner.x,
+            x1 - x0);
     }
 }
 
