@@ -1,5 +1,7 @@
 #include "RgbBlend.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
 #define RESO_WIDE_BLEND 1
@@ -49,8 +51,8 @@ __attribute__ ((target ("ssse3"))) inline __m128i blendLanes (__m128i d, __m128i
     return _mm_or_si128 (_mm_and_si128 (set, c), _mm_andnot_si128 (set, mixed));
 }
 
-__attribute__ ((target ("ssse3"))) int blendCoverageWide (
-    std::uint8_t* line, std::uint8_t* coverage, int x, int stop, juce::PixelARGB colour, juce::uint32 opacity)
+__attribute__ ((target ("ssse3"))) void blendCoverageWide (std::uint8_t* line, std::uint8_t* coverage, int start,
+    int stop, int width, juce::PixelARGB colour, juce::uint32 opacity)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha = _mm_set1_epi16 ((short) opacity), half = _mm_set1_epi16 (127);
@@ -71,8 +73,11 @@ __attribute__ ((target ("ssse3"))) int blendCoverageWide (
         colourLanes[2 * third + 1] = _mm_unpackhi_epi8 (b, zero);
     }
 
-    for (; x + 16 <= stop; x += 16)
+    for (int next = start; next < stop; next += 16)
     {
+        // the last sixteen may reach back over pixels done (their coverage is cleared) or before the span
+        // (none there), so that they stay in the row
+        const int x = std::min (next, width - 16);
         auto* at = reinterpret_cast<__m128i*> (coverage + x);
         const __m128i covered = _mm_loadu_si128 (at);
         if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (covered, zero)) == 0xffff)
@@ -96,7 +101,6 @@ __attribute__ ((target ("ssse3"))) int blendCoverageWide (
             _mm_storeu_si128 (pixels, _mm_packus_epi16 (low, high));
         }
     }
-    return x;
 }
 
 __attribute__ ((target ("ssse3"))) int blendPremultipliedWide (
@@ -157,15 +161,18 @@ bool wideBlendAvailable() noexcept
 #endif
 } // namespace
 
-void blendCoverage (std::uint8_t* line, std::uint8_t* coverage, int start, int stop, juce::PixelARGB colour,
+void blendCoverage (std::uint8_t* line, std::uint8_t* coverage, int start, int stop, int width, juce::PixelARGB colour,
     juce::uint32 opacity) noexcept
 {
-    int x = start;
 #if RESO_WIDE_BLEND
-    if (wideBlendAvailable())
-        x = blendCoverageWide (line, coverage, x, stop, colour, opacity);
+    if (width >= 16 && wideBlendAvailable())
+    {
+        blendCoverageWide (line, coverage, start, stop, width, colour, opacity);
+        return;
+    }
 #endif
-    for (; x < stop; ++x)
+    juce::ignoreUnused (width);
+    for (int x = start; x < stop; ++x)
         coverOne (line, coverage, x, colour, opacity);
 }
 

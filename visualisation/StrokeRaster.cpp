@@ -301,7 +301,7 @@ void StrokeRaster::blend (std::uint32_t rgb, float opacity)
         if (start >= stop)
             continue;
         rgb::blendCoverage (pixels->getLinePointer (y), coverage.data() + (size_t) y * (size_t) width, start, stop,
-            colour, alpha);
+            width, colour, alpha);
         spanStart[(size_t) y] = width;
         spanEnd[(size_t) y] = 0;
     }

@@ -37,17 +37,18 @@ class CoverageBlend : public ::testing::TestWithParam<CoverageCase>
 
 // Every coverage over every pixel level, at the opacity and colour of the case: the row comes out as the
 // framework's own pixel blends make it, the coverage is cleared, and nothing outside [start, stop) moves. The
-// span starts and stops off the sixteen-pixel steps, with empty stretches inside it.
+// spans start and stop off the sixteen-pixel steps, some near the row's ends, with empty stretches inside.
 TEST_P (CoverageBlend, GivesTheFrameworksPixelsForEveryLevel)
 {
     const auto [opacity, rgb] = GetParam();
     const juce::PixelARGB colour (255, (juce::uint8) (rgb >> 16), (juce::uint8) (rgb >> 8), (juce::uint8) rgb);
-    constexpr int width = 256 * 3 + 40, start = 5, stop = width - 3;
+    constexpr int width = 256 * 3 + 41;
 
     for (int level = 0; level < 256; ++level)
     {
+        const int start = level % 37, stop = width - level % 23;
         Row row (width), expected (width);
-        std::vector<std::uint8_t> coverage ((size_t) width + 16, 0);
+        std::vector<std::uint8_t> coverage ((size_t) width, 0);
         std::mt19937 random ((unsigned) level);
         for (int x = 0; x < width; ++x)
         {
@@ -58,7 +59,6 @@ TEST_P (CoverageBlend, GivesTheFrameworksPixelsForEveryLevel)
         }
         coverage[(size_t) start] = 255;
         coverage[(size_t) stop - 1] = (std::uint8_t) level;
-        coverage[(size_t) stop] = 200; // past the span: neither blended nor cleared
         expected.bytes = row.bytes;
         for (int x = start; x < stop; ++x)
         {
@@ -72,11 +72,25 @@ TEST_P (CoverageBlend, GivesTheFrameworksPixelsForEveryLevel)
                 expected.at (x).blend (colour, l);
         }
 
-        rgb::blendCoverage (row.bytes.data(), coverage.data(), start, stop, colour, opacity);
-        ASSERT_EQ (row.bytes, expected.bytes) << "pixel levels from " << level;
-        for (int x = start; x < stop; ++x)
-            ASSERT_EQ (coverage[(size_t) x], 0) << x;
-        EXPECT_EQ (coverage[(size_t) stop], 200);
+        rgb::blendCoverage (row.bytes.data(), coverage.data(), start, stop, width, colour, opacity);
+        ASSERT_EQ (row.bytes, expected.bytes) << "pixel levels from " << level << ", span " << start << " to " << stop;
+        ASSERT_EQ (coverage, std::vector<std::uint8_t> ((size_t) width, 0));
+    }
+}
+
+// A span shorter than sixteen pixels in a row just as wide: everything blended once.
+TEST (CoverageBlend, AShortRowIsBlendedOnce)
+{
+    const juce::PixelARGB colour (255, 255, 190, 38);
+    for (int width = 1; width <= 17; ++width)
+    {
+        Row row (width), expected (width);
+        std::vector<std::uint8_t> coverage ((size_t) width, 128);
+        expected.bytes = row.bytes;
+        for (int x = 0; x < width; ++x)
+            expected.at (x).blend (colour, (200u * 128u + 127u) / 255u);
+        rgb::blendCoverage (row.bytes.data(), coverage.data(), 0, width, width, colour, 200);
+        ASSERT_EQ (row.bytes, expected.bytes) << "width " << width;
     }
 }
 
