@@ -105,14 +105,62 @@ void SceneRendererSoft::requestRepaint()
     view->repaint (repaintArea);
 }
 
+void SceneRendererSoft::findStretches()
+{
+    const juce::Image::BitmapData data (background, juce::Image::BitmapData::readOnly);
+    jassert (data.pixelStride == 3);
+    stretches.assign ((size_t) background.getHeight(), {});
+    for (int y = 0; y < background.getHeight(); ++y)
+    {
+        const auto* line = data.getLinePointer (y);
+        auto& widest = stretches[(size_t) y];
+        for (int x = 0; x < background.getWidth();)
+        {
+            int end = x + 1;
+            while (end < background.getWidth() && std::memcmp (line + 3 * end, line + 3 * x, 3) == 0)
+                ++end;
+            if (end - x > widest.to - widest.from)
+            {
+                widest.from = x;
+                widest.to = end;
+                std::memcpy (&widest.colour, line + 3 * x, 3);
+            }
+            x = end;
+        }
+    }
+}
+
+namespace
+{
+// count pixels of one colour from line on, sixteen (48 bytes) at a time
+void fillRow (std::uint8_t* line, int count, juce::PixelRGB colour)
+{
+    std::uint8_t pattern[48];
+    for (int i = 0; i < 48; i += 3)
+        std::memcpy (pattern + i, &colour, 3);
+    int x = 0;
+    for (; x + 16 <= count; x += 16)
+        std::memcpy (line + 3 * x, pattern, sizeof (pattern));
+    std::memcpy (line + 3 * x, pattern, (size_t) (count - x) * 3);
+}
+} // namespace
+
 void SceneRendererSoft::drawPicture()
 {
+    // the background: most of each row is one colour, filled instead of copied (half the memory read)
     const juce::Image::BitmapData from (background, juce::Image::BitmapData::readOnly);
     {
         const juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);
+        const int width = picture.getWidth();
         for (int y = 0; y < picture.getHeight(); ++y)
-            std::memcpy (to.getLinePointer (y), from.getLinePointer (y),
-                (size_t) picture.getWidth() * (size_t) from.pixelStride);
+        {
+            const auto& level = stretches[(size_t) y];
+            auto* line = to.getLinePointer (y);
+            const auto* source = from.getLinePointer (y);
+            std::memcpy (line, source, (size_t) level.from * 3);
+            fillRow (line + 3 * level.from, level.to - level.from, level.colour);
+            std::memcpy (line + 3 * level.to, source + 3 * level.to, (size_t) (width - level.to) * 3);
+        }
     }
     drawNodes (picture, pictureScale, (float) pictureOrigin.x, (float) pictureOrigin.y, *submitted);
     if (drawOverlay)
@@ -144,9 +192,12 @@ void SceneRendererSoft::paint (juce::Graphics& g)
         pictureOrigin = { x0, y0 };
         picture = juce::Image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
         background = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
-        juce::Graphics b (background);
-        b.addTransform (juce::AffineTransform::scale (scale).translated ((float) -x0, (float) -y0));
-        ScenePainter::paintBackground (b);
+        {
+            juce::Graphics b (background);
+            b.addTransform (juce::AffineTransform::scale (scale).translated ((float) -x0, (float) -y0));
+            ScenePainter::paintBackground (b);
+        }
+        findStretches();
         pictureCurrent = false;
     }
 

@@ -9,13 +9,13 @@ namespace reso::scene
 
 // Draws frames inside the view's own paint call, or off screen into an image. Holds the submitted frame by
 // pointer (the view's own frame, never a copy). Message thread only.
-// A frame is drawn once, into a picture of the view at the device's pixels: the background copied from a
-// picture made once per size, open polylines (ridges, needles, curves) stroked straight into the pixels
-// (StrokeRaster), everything else (texts, rects, closed paths) with juce::Graphics. Once the view has been
-// painted, a new frame is drawn when it is asked to be shown, into the second of two pictures, and only the
-// rectangle where it differs from the one shown before is repainted (none when nothing differs). A paint
-// copies the picture; a paint without a new frame in between (a hover) only copies it again. The view's
-// overlay (its furniture) is drawn into the picture with each frame, so a paint writes the window once.
+// A frame is drawn once, into a picture of the view at the device's pixels: the background written from a
+// picture made once per size (each row's widest stretch of one colour filled, the rest copied), open polylines (ridges,
+// needles, curves) stroked straight into the pixels (StrokeRaster), everything else (texts, rects, closed paths) with
+// juce::Graphics. Once the view has been painted, a new frame is drawn when it is asked to be shown, into the second of
+// two pictures, and only the rectangle where it differs from the one shown before is repainted (none when nothing
+// differs). A paint copies the picture; a paint without a new frame in between (a hover) only copies it again. The
+// view's overlay (its furniture) is drawn into the picture with each frame, so a paint writes the window once.
 class SceneRendererSoft final : public SceneRenderer
 {
 public:
@@ -57,6 +57,8 @@ private:
     void drawNodes (juce::Image& image, float scale, float originX, float originY, const ufuk::Frame& frame);
     // The background and the submitted frame into the picture.
     void drawPicture();
+    // The background's rows' stretches of one colour, found again after it is painted.
+    void findStretches();
 
     juce::Component::SafePointer<juce::Component> targetView;
     const ufuk::Frame* submitted = nullptr;
@@ -65,6 +67,14 @@ private:
     Overlay drawOverlay;
 
     juce::Image picture, shown, background; // RGB, the view's rectangle at the device's pixels
+    // Each of the background's rows: its widest stretch of one colour (pixels [from, to)), written as a fill
+    // when the background goes into a picture, the rest of the row copied.
+    struct LevelStretch
+    {
+        int from = 0, to = 0;
+        juce::PixelRGB colour;
+    };
+    std::vector<LevelStretch> stretches;
     float pictureScale = 0.0f;
     juce::Point<int> pictureOrigin;
     bool pictureCurrent = false;

@@ -210,6 +210,52 @@ INSTANTIATE_TEST_SUITE_P (Changes, RepaintArea,
         RepaintCase{ "nothing", { { 100.0f, 200.0f, 300.0f } }, { { 100.0f, 200.0f, 300.0f } } }),
     [] (const auto& test) { return std::string (test.param.name); });
 
+// Frame after frame, what the view shows is what a fresh render of the frame gives: nothing of the frames
+// before stays behind (the background goes into each picture again, its level stretches filled and the rest
+// copied), at two pixel scales, the top band's shaded rows and the outline included.
+class FrameAfterFrame : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P (FrameAfterFrame, ShowsOnlyTheLatestFrame)
+{
+    const float scale = GetParam();
+    juce::Component view;
+    view.setBounds (12, 48, 700, 500);
+    SceneRendererSoft renderer, reference;
+    renderer.attach (view);
+    juce::Image window (juce::Image::ARGB, (int) std::ceil (1000 * scale), (int) std::ceil (560 * scale), true);
+    const int x0 = (int) std::floor (12.0f * scale + 0.001f), y0 = (int) std::floor (48.0f * scale + 0.001f);
+
+    for (int step = 0; step < 4; ++step)
+    {
+        ufuk::Frame frame;
+        // lines across the top band, the middle and the outline, somewhere else in each frame
+        for (const float y : { 50.0f, 90.0f + 7.0f * (float) step, 300.0f - 11.0f * (float) step, 547.0f })
+        {
+            const ufuk::Point line[3] = { { 5.0f + 9.0f * (float) step, y }, { 350.0f, y + 20.0f }, { 720.0f, y } };
+            frame.addPath (0, line, 3, 0xFFBE26, 1.5f, 0.7f, false, 0.0f, 0.0f, false, -1);
+        }
+        renderer.submit (frame);
+        renderer.requestRepaint();
+        {
+            juce::Graphics g (window);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            renderer.paint (g);
+        }
+        juce::Image fresh;
+        ASSERT_TRUE (reference.renderToImage (frame, scale, fresh));
+        int differing = 0;
+        for (int y = 0; y < fresh.getHeight(); ++y)
+            for (int x = 0; x < fresh.getWidth(); ++x)
+                differing += pixel (window, x0 + x, y0 + y) != pixel (fresh, x, y);
+        ASSERT_EQ (differing, 0) << "frame " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, FrameAfterFrame, ::testing::Values (1.0f, 1.5f),
+    [] (const auto& test) { return test.param == 1.0f ? std::string ("x1") : std::string ("x1_5"); });
+
 TEST (SoftwareRenderer, DashesHaveFlatEnds)
 {
     const auto image = renderNodes ([] (ufuk::Frame& frame) {
