@@ -221,19 +221,18 @@ void WellFurnitureLayer::drawOnto (juce::Image& rgb, float scale, juce::Point<in
     if (! runsCurrent)
         findRuns();
     jassert (rgb.getFormat() == juce::Image::RGB);
-    const juce::Image::BitmapData from (picture, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData to (rgb, juce::Image::BitmapData::readWrite);
     jassert (to.pixelStride == 3);
     // the framework's own blend of a premultiplied pixel, as when the layer paints itself over the view
+    const auto* source = runPixels.data();
     for (const auto& run : runs)
     {
         const int y = run.y + corner.y;
         const int x0 = std::max (run.x0 + corner.x, 0), x1 = std::min (run.x1 + corner.x, rgb.getWidth());
-        if (y < 0 || y >= rgb.getHeight() || x0 >= x1)
-            continue;
-        const auto* source = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (run.y));
-        reso::scene::rgb::blendPremultiplied (to.getLinePointer (y) + x0 * to.pixelStride, source + x0 - corner.x,
-            x1 - x0);
+        if (y >= 0 && y < rgb.getHeight() && x0 < x1)
+            reso::scene::rgb::blendPremultiplied (
+                to.getLinePointer (y) + x0 * to.pixelStride, source + (x0 - run.x0 - corner.x), x1 - x0);
+        source += run.x1 - run.x0;
     }
 }
 
@@ -340,6 +339,7 @@ void WellFurnitureLayer::redrawReadout()
     findRuns (area.getY(), area.getBottom(), boxRuns);
     const auto at = runs.erase (first, last);
     runs.insert (at, boxRuns.begin(), boxRuns.end());
+    packRuns();
 }
 
 void WellFurnitureLayer::findPieces()
@@ -384,7 +384,19 @@ void WellFurnitureLayer::findRuns()
 {
     runs.clear();
     findRuns (0, picture.getHeight(), runs);
+    packRuns();
     runsCurrent = true;
+}
+
+void WellFurnitureLayer::packRuns()
+{
+    runPixels.clear();
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    for (const auto& run : runs)
+    {
+        const auto* line = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (run.y));
+        runPixels.insert (runPixels.end(), line + run.x0, line + run.x1);
+    }
 }
 
 void WellFurnitureLayer::findRuns (int rowFrom, int rowTo, std::vector<Run>& into) const

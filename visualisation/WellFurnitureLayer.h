@@ -109,6 +109,8 @@ private:
     };
     // the runs of rows [rowFrom, rowTo), in order
     void findRuns (int rowFrom, int rowTo, std::vector<Run>& into) const;
+    // the runs' pixels copied out of the picture, packed: what a frame reads, without the rows between
+    void packRuns();
     tesmar::ui::LayerList list;
     OverlayModel shown;
     int rebuilds = 0, pictures = 0;
@@ -122,6 +124,7 @@ private:
     juce::RectangleList<int> tiles;                                // where the picture holds something
     std::vector<std::pair<juce::Image, juce::Point<int>>> pieces; // those tiles, merged along rows
     std::vector<Run> runs;                                        // the pixels that hold something
+    std::vector<juce::PixelARGB> runPixels; // the runs' pixels one after another, in the runs' order
     std::vector<Run> boxRuns;                                     // the readout box's, found again
     bool piecesCurrent = false, runsCurrent = false;              // found for the picture as it is
     bool readoutStale = false; // only the readout changed since the picture was drawn
