@@ -147,7 +147,8 @@ void fillRow (std::uint8_t* line, int count, juce::PixelRGB colour)
 
 void SceneRendererSoft::drawPicture()
 {
-    // the background: most of each row is one colour, filled instead of copied (half the memory read)
+    // the background: most of each row is one colour, filled instead of copied, so only the rows' ends are
+    // read (the background is no longer in the caches by the next frame)
     const juce::Image::BitmapData from (background, juce::Image::BitmapData::readOnly);
     {
         const juce::Image::BitmapData to (picture, juce::Image::BitmapData::writeOnly);

@@ -124,7 +124,7 @@ private:
     juce::RectangleList<int> tiles;                                // where the picture holds something
     std::vector<std::pair<juce::Image, juce::Point<int>>> pieces; // those tiles, merged along rows
     std::vector<Run> runs;                                        // the pixels that hold something
-    std::vector<juce::PixelARGB> runPixels; // the runs' pixels one after another, in the runs' order
+    std::vector<juce::PixelARGB> runPixels;                       // their pixels one after another, in order
     std::vector<Run> boxRuns;                                     // the readout box's, found again
     bool piecesCurrent = false, runsCurrent = false;              // found for the picture as it is
     bool readoutStale = false; // only the readout changed since the picture was drawn
