@@ -245,11 +245,9 @@ TEST_P (FrameAfterFrame, ShowsOnlyTheLatestFrame)
         }
         juce::Image fresh;
         ASSERT_TRUE (reference.renderToImage (frame, scale, fresh));
-        int differing = 0;
-        for (int y = 0; y < fresh.getHeight(); ++y)
-            for (int x = 0; x < fresh.getWidth(); ++x)
-                differing += pixel (window, x0 + x, y0 + y) != pixel (fresh, x, y);
-        ASSERT_EQ (differing, 0) << "frame " << step;
+        ASSERT_EQ (
+            pixelsDiffering (window.getClippedImage (fresh.getBounds() + juce::Point<int> (x0, y0)), fresh, 0), 0)
+            << "frame " << step;
     }
 }
 

@@ -389,17 +389,6 @@ INSTANTIATE_TEST_SUITE_P (ScalesAndCorners, FurnitureInThePicture,
 // peak gives, readouts of every length and the fitted, shrunk ones among them, at two pixel scales.
 class ReadoutRedraw : public ::testing::TestWithParam<std::tuple<float, std::pair<double, double>>>
 {
-protected:
-    static int pixelsDiffering (const juce::Image& a, const juce::Image& b)
-    {
-        int differing = 0;
-        const juce::Image::BitmapData p (a, juce::Image::BitmapData::readOnly),
-            q (b, juce::Image::BitmapData::readOnly);
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                differing += p.getPixelColour (x, y) != q.getPixelColour (x, y);
-        return differing;
-    }
 };
 
 TEST_P (ReadoutRedraw, GivesThePictureOfAFreshRebuild)
@@ -441,8 +430,8 @@ TEST_P (ReadoutRedraw, GivesThePictureOfAFreshRebuild)
     inView.drawOnto (drawn, scale, {});
     fresh.drawOnto (expected, scale, {});
     EXPECT_EQ (inView.picturesDrawn(), 2);
-    EXPECT_EQ (pixelsDiffering (drawn, expected), 0) << "in the view's picture";
-    EXPECT_GT (pixelsDiffering (drawn, scene) * 50, width * height) << "the furniture is there";
+    EXPECT_EQ (test::pixelsDiffering (drawn, expected, 0), 0) << "in the view's picture";
+    EXPECT_GT (test::pixelsDiffering (drawn, scene, 0) * 50, width * height) << "the furniture is there";
 
     auto painted = scene.convertedToFormat (juce::Image::ARGB), paintedFresh = painted.createCopy();
     for (auto [layer, image] : { std::pair (&alone, &painted), std::pair (&fresh, &paintedFresh) })
@@ -452,7 +441,7 @@ TEST_P (ReadoutRedraw, GivesThePictureOfAFreshRebuild)
         g.addTransform (juce::AffineTransform::scale (scale));
         layer->paint (g);
     }
-    EXPECT_EQ (pixelsDiffering (painted, paintedFresh), 0) << "painted by the layer itself";
+    EXPECT_EQ (test::pixelsDiffering (painted, paintedFresh, 0), 0) << "painted by the layer itself";
 }
 
 INSTANTIATE_TEST_SUITE_P (Peaks, ReadoutRedraw,
