@@ -24,15 +24,18 @@ cmake --build "$build_dir" -j "$jobs" --target orvel-editor-host
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
-# editor_row LABEL FROM ENV -- HOST ARGUMENTS: the process's CPU from FROM s to FROM + 10 s
+# editor_row LABEL FROM ENV -- HOST ARGUMENTS: the process's CPU from FROM s to FROM + 10 s, the message
+# thread's, and how often the process's threads were woken (each wake-up costs the kernel a task switch)
 editor_row() {
   local label="$1" from="$2" renderer="$3"
   shift 4
   local out
   out=$(HOME="$home" ORVEL_RENDERER="$renderer" xvfb-run -a -s '-screen 0 1920x1080x24 +extension GLX' \
     "$build_dir/tools/orvel-editor-host" --seconds "$((from + 10))" --report-cpu --cpu-from "$from" "$@" 2>&1)
-  printf '%-52s %s   (%s)\n' "$label" \
+  printf '%-52s %6s   message thread %6s   wake-ups %5s/s   (%s)\n' "$label" \
     "$(sed -n 's/^process cpu .*(\(.*\) of a core)$/\1/p' <<<"$out")" \
+    "$(sed -n 's/^message thread cpu .*(\(.*\) of a core)$/\1/p' <<<"$out")" \
+    "$(awk '/^thread .* times a second$/ { n += $(NF - 3) } END { print n + 0 }' <<<"$out")" \
     "$(sed -n 's/^\[Scene\] renderer: //p' <<<"$out" | tail -n 1)"
 }
 

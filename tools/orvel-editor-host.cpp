@@ -14,7 +14,9 @@
 // host and the audio cost alone). --report-cpu prints, at the end, the CPU time the message
 // thread (the editor's timers, painting and the host's window) and the whole process (every thread: audio,
 // message, any renderer's) used from 2 s after the start, or from --cpu-from seconds (to measure a view
-// that has come to rest). Exit codes: 0 done, 1 the bundle, state or editor
+// that has come to rest), then a line per thread: its CPU time and how often it was woken a second (from the
+// scheduler's own accounts, which, unlike the sampled per-thread times, miss no short run; a thread that ended
+// meanwhile is left out). Exit codes: 0 done, 1 the bundle, state or editor
 // failed, 2 bad option.
 
 #include "host/EditorWindowHost.h"
@@ -26,7 +28,10 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <unistd.h>
 
 // The framework's own wait for the next message (its Linux event loop: poll on the display and the message
 // queue, then dispatch). Its public loops either sleep 1 ms at a time when the queue is empty or cannot be
@@ -73,6 +78,32 @@ double processCpuMs()
     timespec t {};
     clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
     return (double) t.tv_sec * 1e3 + (double) t.tv_nsec * 1e-6;
+}
+
+// Every thread's name, run time and number of runs so far, by thread id, from the scheduler's accounts.
+struct ThreadTimes
+{
+    std::string name;
+    double runMs = 0.0;
+    long long runs = 0;
+};
+std::map<int, ThreadTimes> threadTimes()
+{
+    std::map<int, ThreadTimes> times;
+    for (const auto& entry :
+        juce::File ("/proc/self/task")
+            .findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no))
+    {
+        ThreadTimes t;
+        std::ifstream comm (entry.getChildFile ("comm").getFullPathName().toStdString());
+        std::ifstream stat (entry.getChildFile ("schedstat").getFullPathName().toStdString());
+        double runNs = 0.0, waitNs = 0.0;
+        if (! std::getline (comm, t.name) || ! (stat >> runNs >> waitNs >> t.runs))
+            continue; // ended meanwhile
+        t.runMs = runNs * 1e-6;
+        times[entry.getFileName().getIntValue()] = t;
+    }
+    return times;
 }
 
 // The plug-in's own bypass parameter, as the host sees it; null when it has none.
@@ -198,6 +229,7 @@ int main (int argc, char** argv)
         bool announced = false, resized = requestWidth == 0;
         juce::Rectangle<int> lastBounds;
         double cpuFrom = -1.0, processCpuFrom = 0.0, measuredFrom = 0.0, elapsed = 0.0;
+        std::map<int, ThreadTimes> threadsFrom;
 
         while (! quitRequested.load() && (! withEditor || host.topLevelWindow()->isVisible()))
         {
@@ -207,6 +239,7 @@ int main (int argc, char** argv)
             {
                 cpuFrom = threadCpuMs();
                 processCpuFrom = processCpuMs();
+                threadsFrom = threadTimes();
                 measuredFrom = elapsed;
             }
             if (! withEditor)
@@ -243,6 +276,16 @@ int main (int argc, char** argv)
                       << " s (" << juce::String (cpu / (span * 10.0), 1) << " % of a core)" << std::endl;
             std::cout << "process cpu " << juce::String (process, 1) << " ms in " << juce::String (span, 1)
                       << " s (" << juce::String (process / (span * 10.0), 1) << " % of a core)" << std::endl;
+            for (const auto& [id, now] : threadTimes())
+            {
+                const auto was = threadsFrom.find (id);
+                const auto from = was != threadsFrom.end() ? was->second : ThreadTimes{};
+                const auto name = id == (int) getpid() ? std::string ("message thread") : now.name;
+                std::cout << "thread " << id << " " << name << ": cpu "
+                          << juce::String ((now.runMs - from.runMs) / (span * 10.0), 2) << " % of a core, woken "
+                          << juce::roundToInt ((double) (now.runs - from.runs) / span) << " times a second"
+                          << std::endl;
+            }
         }
         if (withEditor)
             host.close();

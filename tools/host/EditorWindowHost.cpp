@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <pthread.h>
 #include <random>
 
 namespace reso::host
@@ -55,6 +56,7 @@ void RealtimeAudio::stop()
 
 void RealtimeAudio::run()
 {
+    pthread_setname_np (pthread_self(), "host audio"); // so the CPU report can tell it from the others
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     std::minstd_rand noise (7);
