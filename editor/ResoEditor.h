@@ -13,6 +13,7 @@
 #include "panels/LowProtectPanel.h"
 #include "panels/RailPanel.h"
 #include "panels/StripPanel.h"
+#include "processor/WindowPoll.h"
 #include "visualisation/UfukView.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -164,6 +165,8 @@ private:
     MouseWaker mouseWaker { *this };
     int quietTicks = 0;
     bool tickResting = false;
+    // the processors' poll on the window's refresh instead of a timer of its own while the window refreshes
+    WindowPoll windowPoll{ *this };
     // the panels' clock: on the window's refresh, last so that it goes first
     tesmar::ui::DisplayTicker ticker { *this, [this] { tick(); } };
 

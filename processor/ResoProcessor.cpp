@@ -1,6 +1,7 @@
 #include "ResoProcessor.h"
 
 #include "BootLog.h"
+#include "WindowPoll.h"
 #include "base/UserData.h"
 
 #include <algorithm>
@@ -60,10 +61,19 @@ public:
             owner->poll();
     }
 
+    // While an editor's window refreshes: polls at its refreshes, latencyPollMs or more apart (message thread).
+    static void windowOpened() { Clock::windowOpened(); }
+    static void windowClosed() { Clock::windowClosed(); }
+    static void windowRefreshed() { Clock::windowRefreshed (juce::Time::getMillisecondCounterHiRes()); }
+    static bool ridesAWindow() { return Clock::ridesAWindow(); }
+
 private:
-    // The timer, every latencyPollMs on the message thread, over the pollers alive. Each poller holds it; the
-    // last one to go lets go of it on the message thread: off it, the timer may be about to call back (the
-    // framework calls a timer outside its own lock), so it is stopped there and deleted on the message thread.
+    // The timer, every latencyPollMs on the message thread, over the pollers alive. While an editor's window is
+    // open and refreshing, which wakes the message thread many times a second anyway, the polls ride its
+    // refreshes instead and the timer only checks, every WindowPoll::refreshWatchMs, that they still come; when
+    // they stop, or the last window closes, it ticks at latencyPollMs again. Each poller holds the clock; the last
+    // one to go lets go of it on the message thread: off it, the timer may be about to call back (the framework
+    // calls a timer outside its own lock), so it is stopped there and deleted on the message thread.
     class Clock final : private juce::Timer
     {
     public:
@@ -75,7 +85,7 @@ private:
             {
                 clock = std::make_shared<Clock>();
                 running() = clock;
-                clock->startTimer (latencyPollMs);
+                clock->startTimer (latencyPollMs); // a window's next refresh, if one is open, takes over
             }
             clock->pollers.push_back (poller);
             return clock;
@@ -107,6 +117,48 @@ private:
             juce::MessageManager::callAsync ([keep = std::move (clock)] {});
         }
 
+        static void windowOpened()
+        {
+            const std::lock_guard<std::mutex> held (registry());
+            ++windows();
+        }
+
+        static void windowClosed()
+        {
+            const std::lock_guard<std::mutex> held (registry());
+            windows() = std::max (0, windows() - 1);
+            auto clock = running().lock();
+            if (windows() == 0 && clock != nullptr && clock->riding)
+                clock->tick(); // no refresh comes any more: at once, not after the watch
+        }
+
+        static void windowRefreshed (double nowMs)
+        {
+            std::shared_ptr<Clock> clock;
+            {
+                const std::lock_guard<std::mutex> held (registry());
+                clock = running().lock();
+                if (clock == nullptr || windows() == 0)
+                    return;
+                clock->lastRefreshMs = nowMs;
+                if (! clock->riding)
+                {
+                    clock->riding = true;
+                    clock->startTimer (WindowPoll::refreshWatchMs);
+                }
+                if (nowMs - clock->lastPollMs < (double) latencyPollMs)
+                    return;
+            }
+            clock->pollAll (nowMs);
+        }
+
+        static bool ridesAWindow()
+        {
+            const std::lock_guard<std::mutex> held (registry());
+            const auto clock = running().lock();
+            return clock != nullptr && clock->riding;
+        }
+
         ~Clock() override { stopTimer(); }
 
     private:
@@ -121,13 +173,41 @@ private:
             static auto* c = new std::weak_ptr<Clock>();
             return *c;
         }
+        static int& windows() // editors' windows open in the process, under registry()
+        {
+            static int count = 0;
+            return count;
+        }
+
+        void tick() // under registry()
+        {
+            riding = false;
+            startTimer (latencyPollMs);
+        }
 
         void timerCallback() override
+        {
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            {
+                const std::lock_guard<std::mutex> held (registry());
+                if (riding)
+                {
+                    if (now - lastRefreshMs < (double) WindowPoll::refreshWatchMs)
+                        return;                         // the window still refreshes: its refreshes poll
+                    if (running().lock().get() == this) // (not a clock let go of meanwhile)
+                        tick();
+                }
+            }
+            pollAll (now);
+        }
+
+        void pollAll (double nowMs)
         {
             // the pollers alive now, held while they poll (a poll may make or destroy a processor)
             std::vector<std::shared_ptr<Poller>> due;
             {
                 const std::lock_guard<std::mutex> held (registry());
+                lastPollMs = nowMs;
                 due.reserve (pollers.size());
                 for (const auto& p : pollers)
                     if (auto poller = p.lock())
@@ -137,6 +217,9 @@ private:
                 poller->pollOnce();
         }
 
+        // under registry()
+        bool riding = false; // polling at a window's refreshes, the timer only watching that they come
+        double lastRefreshMs = 0.0, lastPollMs = 0.0;
         std::vector<std::weak_ptr<Poller>> pollers; // under registry(); a poller is here until it is released
     };
 
@@ -144,6 +227,18 @@ private:
     ResoProcessor* owner;
     std::shared_ptr<Clock> clock;
 };
+
+WindowPoll::WindowPoll (juce::Component& editor)
+    : refresh (&editor, [this] { refreshed(); })
+{
+    ResoProcessor::Poller::windowOpened();
+}
+
+WindowPoll::~WindowPoll() { ResoProcessor::Poller::windowClosed(); }
+
+void WindowPoll::refreshed() { ResoProcessor::Poller::windowRefreshed(); }
+
+bool WindowPoll::pollsRideAWindow() { return ResoProcessor::Poller::ridesAWindow(); }
 
 ResoProcessor::ResoProcessor (StartValues startValues)
     : AudioProcessor (BusesProperties()

@@ -219,6 +219,7 @@ private:
     // off from it first; one timer serves every processor in the process and goes on the message thread.
     class Poller;
     std::shared_ptr<Poller> poller;
+    friend class WindowPoll;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResoProcessor)
 };

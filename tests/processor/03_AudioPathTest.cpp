@@ -1,3 +1,4 @@
+#include "processor/WindowPoll.h"
 #include "support/HostedPlugin.h"
 #include "support/ProcessorHelpers.h"
 
@@ -302,6 +303,63 @@ TEST (Latency, EveryProcessorIsPolledWhileOthersComeAndGo)
         kept.clear();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the timer goes with the last one
     }
+}
+
+// A quality change made on the host's thread: flagged for the message thread's poll.
+void changeQualityOffTheMessageThread (ResoProcessor& processor, float quality)
+{
+    std::thread host ([&] { setPlain (processor, "quality", quality); });
+    host.join();
+}
+
+// While an editor's window refreshes, the polls ride its refreshes and the timer only watches: a change waits
+// for the next refresh (not for the timer), and when the refreshes stop the timer polls again by itself.
+TEST (Latency, PollsRideAWindowsRefreshesUntilTheyStop)
+{
+    auto processor = makePrepared (48000.0, 2);
+    juce::Component editor; // on no window: its refreshes are the test's calls
+    reso::WindowPoll poll (editor);
+    EXPECT_FALSE (reso::WindowPoll::pollsRideAWindow()) << "the timer ticks until the window first refreshes";
+    poll.refreshed();
+    EXPECT_TRUE (reso::WindowPoll::pollsRideAWindow());
+
+    changeQualityOffTheMessageThread (*processor, 0.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (reso::WindowPoll::refreshWatchMs / 2);
+    EXPECT_TRUE (processor->isLatencyUpdatePending()) << "the timer polled while the window refreshed";
+    poll.refreshed();
+    EXPECT_FALSE (processor->isLatencyUpdatePending()) << "the refresh did not poll";
+    EXPECT_EQ (processor->getLatencySamples(), 1024);
+
+    // no more refreshes (the window went without a word)
+    changeQualityOffTheMessageThread (*processor, 2.0f);
+    EXPECT_TRUE (HostedPlugin::pumpUntil ([&] { return processor->getLatencySamples() == 4096; }));
+    EXPECT_FALSE (reso::WindowPoll::pollsRideAWindow());
+}
+
+// The last editor's window to close hands the polls back to the timer at once; a processor made while a window
+// is open (after every earlier one went) rides its refreshes from the next one.
+TEST (Latency, TheLastWindowToCloseHandsThePollsBackAtOnce)
+{
+    auto processor = makePrepared (48000.0, 2);
+    juce::Component first, second;
+    auto firstPoll = std::make_unique<reso::WindowPoll> (first);
+    {
+        reso::WindowPoll secondPoll (second);
+        secondPoll.refreshed();
+        EXPECT_TRUE (reso::WindowPoll::pollsRideAWindow());
+    }
+    EXPECT_TRUE (reso::WindowPoll::pollsRideAWindow()) << "one window is still open";
+
+    processor.reset(); // the poll's clock goes with the last processor
+    processor = makePrepared (48000.0, 2);
+    EXPECT_FALSE (reso::WindowPoll::pollsRideAWindow());
+    firstPoll->refreshed();
+    EXPECT_TRUE (reso::WindowPoll::pollsRideAWindow());
+
+    firstPoll.reset();
+    EXPECT_FALSE (reso::WindowPoll::pollsRideAWindow());
+    changeQualityOffTheMessageThread (*processor, 0.0f);
+    EXPECT_TRUE (HostedPlugin::pumpUntil ([&] { return processor->getLatencySamples() == 1024; }));
 }
 
 // Settings that arrive before any audio since prepare or reset (a project restored, a preset applied before
