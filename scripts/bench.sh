@@ -6,7 +6,8 @@
 # see every run. The history view's GPU case draws in a window: without a DISPLAY the program runs under
 # Xvfb (with GLX, so that Mesa's llvmpipe stands in for a GPU).
 # Then the editor's whole process: the built bundle in orvel-editor-host under Xvfb, its CPU time (every
-# thread) over 10 s per situation. ORVEL_BENCH_EDITOR=0 leaves that part out (it takes about two minutes).
+# thread), the message thread's, and how often its threads were woken, over 10 s per situation.
+# ORVEL_BENCH_EDITOR=0 leaves that part out (it takes about two minutes).
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 build_dir="${ORVEL_BENCH_DIR:-$root/build-bench}"
