@@ -129,7 +129,7 @@ private:
             windows() = std::max (0, windows() - 1);
             auto clock = running().lock();
             if (windows() == 0 && clock != nullptr && clock->riding)
-                clock->tick(); // no refresh comes any more: at once, not after the watch
+                clock->pollOnItsOwn(); // no refresh comes any more: at once, not after the watch
         }
 
         static void windowRefreshed (double nowMs)
@@ -179,7 +179,7 @@ private:
             return count;
         }
 
-        void tick() // under registry()
+        void pollOnItsOwn() // the timer polls again, every latencyPollMs; under registry()
         {
             riding = false;
             startTimer (latencyPollMs);
@@ -195,7 +195,7 @@ private:
                     if (now - lastRefreshMs < (double) WindowPoll::refreshWatchMs)
                         return;                         // the window still refreshes: its refreshes poll
                     if (running().lock().get() == this) // (not a clock let go of meanwhile)
-                        tick();
+                        pollOnItsOwn();
                 }
             }
             pollAll (now);
